@@ -69,20 +69,18 @@ QString ParseTime(const char* name, const QString& value, QString& field)
     return {};
 }
 
-using Options = LoggerOptions;
-
 // The options, in the order of --help. A row's setter checks its own value; what options ask of
 // each other is checked once all are read (CheckTogether).
 const std::vector<LoggerOptionDef> kOptionTable = {
-    {.Name = "benches", .Set = [](Options& o, const QString& v) { return ParseBenches(v, o.Benches); }},
+    {.Name = "benches", .Set = [](LoggerOptions& o, const QString& v) { return ParseBenches(v, o.Benches); }},
     {.Name = "log",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.LogPath = v;
          return v.isEmpty() ? QStringLiteral("--log needs a file name") : QString();
      }},
-    {.Name = "append", .Flag = &Options::Append},
+    {.Name = "append", .Flag = &LoggerOptions::Append},
     {.Name = "averaging",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          const QString mode = v.toLower();
          if (mode == QLatin1String("none"))
              o.AveragingMode = 0;
@@ -95,21 +93,21 @@ const std::vector<LoggerOptionDef> kOptionTable = {
          return QString();
      }},
     {.Name = "samples",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          // As the window's entry: a whole number of 0 or more.
          if (!ParseWhole(v, o.SamplesPerBlock))
              return QStringLiteral("Number of samples must be a whole number of 0 or more, not \"%1\"").arg(v);
          return QString();
      }},
     {.Name = "minutes",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          if (!ParseWhole(v, o.Minutes) || o.Minutes < 1)
              return QStringLiteral("--minutes takes a whole number of 1 or more, not \"%1\"").arg(v);
          return QString();
      }},
-    {.Name = "rotate", .Flag = &Options::Rotate},
+    {.Name = "rotate", .Flag = &LoggerOptions::Rotate},
     {.Name = "baud",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          const bool known = ParseWhole(v, o.Baud)
              && std::find(std::begin(kBaudRates), std::end(kBaudRates), o.Baud) != std::end(kBaudRates);
          if (!known)
@@ -117,27 +115,27 @@ const std::vector<LoggerOptionDef> kOptionTable = {
          return QString();
      }},
     {.Name = "csv",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.CsvPath = v;
          return v.isEmpty() ? QStringLiteral("--csv needs a file name") : QString();
      }},
     {.Name = "plot",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.PlotPath = v;
          return v.isEmpty() ? QStringLiteral("--plot needs a log file") : QString();
      }},
     {.Name = "out",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          static const QRegularExpression picture(QStringLiteral("\\.(png|svg|pdf)$"), QRegularExpression::CaseInsensitiveOption);
          o.OutPath = v;
          if (!picture.match(v).hasMatch())
              return QStringLiteral("--out takes a file name ending in .png, .svg or .pdf, not \"%1\"").arg(v);
          return QString();
      }},
-    {.Name = "from", .Set = [](Options& o, const QString& v) { return ParseTime("from", v, o.From); }},
-    {.Name = "to", .Set = [](Options& o, const QString& v) { return ParseTime("to", v, o.To); }},
+    {.Name = "from", .Set = [](LoggerOptions& o, const QString& v) { return ParseTime("from", v, o.From); }},
+    {.Name = "to", .Set = [](LoggerOptions& o, const QString& v) { return ParseTime("to", v, o.To); }},
     {.Name = "columns",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Columns.clear();
          for (const QString& item : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
              if (!item.trimmed().isEmpty())
@@ -147,7 +145,7 @@ const std::vector<LoggerOptionDef> kOptionTable = {
          return QString();
      }},
     {.Name = "size",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          static const QRegularExpression size(QStringLiteral("^([0-9]{3,5})[xX]([0-9]{3,5})$"));
          const QRegularExpressionMatch m = size.match(v);
          o.Width = m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -158,28 +156,28 @@ const std::vector<LoggerOptionDef> kOptionTable = {
      }},
     // The row feed (FeedOptionsUsage).
     {.Name = "mqtt-host",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.Host = v.trimmed();
          return QString();
      }},
-    {.Name = "mqtt-port", .Set = [](Options& o, const QString& v) { return ParseFeedNumber("mqtt-port", v, o.Feed.Port); }},
+    {.Name = "mqtt-port", .Set = [](LoggerOptions& o, const QString& v) { return ParseFeedNumber("mqtt-port", v, o.Feed.Port); }},
     {.Name = "mqtt-prefix",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.Prefix = v;
          return QString();
      }},
     {.Name = "station",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.Station = v;
          return QString();
      }},
     {.Name = "mqtt-user",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.User = v;
          return QString();
      }},
     {.Name = "mqtt-password-file",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          // Read from the first line of its file, so the password shows in no process list.
          QFile f(v);
          if (!f.open(QIODevice::ReadOnly))
@@ -188,28 +186,28 @@ const std::vector<LoggerOptionDef> kOptionTable = {
          return QString();
      }},
     {.Name = "mqtt-ca",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.CaFile = v;
          return QString();
      }},
     {.Name = "mqtt-cert",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.CertFile = v;
          return QString();
      }},
     {.Name = "mqtt-key",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.Feed.KeyFile = v;
          return QString();
      }},
-    {.Name = "queue", .Set = [](Options& o, const QString& v) { return ParseFeedNumber("queue", v, o.Feed.QueueSize); }},
+    {.Name = "queue", .Set = [](LoggerOptions& o, const QString& v) { return ParseFeedNumber("queue", v, o.Feed.QueueSize); }},
     {.Name = "config",
-     .Set = [](Options& o, const QString& v) {
+     .Set = [](LoggerOptions& o, const QString& v) {
          o.ConfigPath = v;
          return v.isEmpty() ? QStringLiteral("--config needs a file name") : QString();
      },
      .InFile = false},
-    {.Name = "help", .Flag = &Options::Help, .InFile = false},
+    {.Name = "help", .Flag = &LoggerOptions::Help, .InFile = false},
 };
 
 // Sets one option from its value. A flag on the command line has none; in a file it says
