@@ -9,10 +9,18 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 work=$(mktemp -d)
 installed_here=0
+# Set once this test has made sure no user halyard, /etc/halyard or /var/lib/halyard was there
+# before it: whatever of them it leaves (a failed check) goes again on the way out.
+service_state_ours=0
 cleanup() {
   if [ "$installed_here" = 1 ]; then
     dpkg --purge halyard >/dev/null 2>&1 || true
-    rm -rf /var/lib/halyard
+  fi
+  if [ "$service_state_ours" = 1 ]; then
+    rm -f /etc/systemd/system/multi-user.target.wants/halyard-log@line1.service
+    rm -rf /etc/halyard /var/lib/halyard
+    if getent passwd halyard >/dev/null; then userdel halyard >/dev/null 2>&1 || true; fi
+    if getent group halyard >/dev/null; then groupdel halyard >/dev/null 2>&1 || true; fi
   fi
   rm -rf "$work"
 }
@@ -108,6 +116,7 @@ if getent passwd halyard >/dev/null || [ -e /etc/halyard ] || [ -e /var/lib/haly
   echo "== a user halyard, /etc/halyard or /var/lib/halyard is there already: dpkg -i skipped"
   exit 0
 fi
+service_state_ours=1
 echo "== dpkg -i"
 installed_here=1
 dpkg -i "$deb" >/dev/null || fail "dpkg -i $deb"
