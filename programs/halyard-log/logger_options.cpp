@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kBaudRates[] = {9600, 19200, 38400, 57600, 115200};
+// The password is the first line of its file, read no further than this: a device or a file
+// without line ends named by mistake must not be read without end.
+constexpr qint64 kMaxPasswordLine = 4096;
 
 bool ParseWhole(const QString& text, int& out)
 {
@@ -182,7 +185,7 @@ const std::vector<LoggerOptionDef> kOptionTable = {
          QFile f(v);
          if (!f.open(QIODevice::ReadOnly))
              return QStringLiteral("Password file \"%1\" cannot be read.").arg(v);
-         o.Feed.Password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+         o.Feed.Password = QString::fromUtf8(f.readLine(kMaxPasswordLine)).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
          return QString();
      }},
     {.Name = "mqtt-ca",

@@ -72,3 +72,12 @@ TEST(LoggerFeedOptions, ValuesReachTheSettingsAndThePasswordComesFromItsFile)
     EXPECT_EQ(s.Password, QStringLiteral("s3cret word"));
     EXPECT_EQ(s.QueueSize, 300);
 }
+
+// A password file named by mistake that has no line end (a device, say) is read no further than
+// a line can be, instead of without end.
+TEST(LoggerFeedOptions, APasswordFileWithoutLineEndsIsReadOnlySoFar)
+{
+    const LoggerOptionsResult r = ParseLoggerOptions(Split("--benches 1 --log RUN.LOG --mqtt-host h --mqtt-user u --mqtt-password-file /dev/zero"));
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_LE(r.Options.Feed.Password.size(), 4096);
+}
