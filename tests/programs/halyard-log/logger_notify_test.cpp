@@ -63,7 +63,7 @@ struct LoggerNotifyTest : ::testing::Test {
     bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
 };
 
-int DataRows(const QString& path) { return CountKind(ReadLog(ReadAll(path)), LogReader::Kind::Data); }
+int LoggedRows(const QString& path) { return CountKind(ReadLog(ReadAll(path)), LogReader::Kind::Data); }
 
 // "rows 12 | 1: ... " -> 12
 int RowsInStatus(const QByteArray& status)
@@ -96,7 +96,7 @@ TEST_F(LoggerNotifyTest, ReadyAfterThePortsOpenAndTheFirstRowThenStatusWithTheRo
     ASSERT_TRUE(WaitFor([&] { return !Manager.With("READY=1").empty(); })) << Logger.readAllStandardError().toStdString();
     // Ready means running: both ports held and a row in the log already.
     EXPECT_EQ(SerialLockFiles(Places.Devices).size(), 2);
-    const int rowsAtReady = DataRows(path);
+    const int rowsAtReady = LoggedRows(path);
     EXPECT_GE(rowsAtReady, 1);
     const NotifySocket::Message ready = Manager.With("READY=1").front();
     const int readyRows = RowsInStatus(ready.Value("STATUS"));
@@ -108,7 +108,7 @@ TEST_F(LoggerNotifyTest, ReadyAfterThePortsOpenAndTheFirstRowThenStatusWithTheRo
     ASSERT_TRUE(WaitFor([&] { return Manager.Statuses().back().AtMs > ready.AtMs; }));
     const QByteArray status = Manager.Statuses().back().Value("STATUS");
     EXPECT_GT(RowsInStatus(status), readyRows) << status.toStdString();
-    EXPECT_LE(RowsInStatus(status), DataRows(path));
+    EXPECT_LE(RowsInStatus(status), LoggedRows(path));
     EXPECT_TRUE(status.contains(" | 1: ") && status.contains(" | 2: ") && status.contains(" | time-outs 0 | LINE1.LOG"))
         << status.toStdString();
 
@@ -148,10 +148,10 @@ TEST_F(LoggerNotifyTest, AStalledLoopStopsFeedingTheWatchdog)
     EXPECT_GE(MedianGap(before), 75);
     EXPECT_LE(MedianGap(before), 225);
     // Many intervals pass without a ping while the program still runs, and no row is added.
-    const int rows = DataRows(path);
+    const int rows = LoggedRows(path);
     EXPECT_FALSE(QTest::qWaitFor([&] { return Manager.With("WATCHDOG=1").size() > before.size(); }, 2000));
     EXPECT_EQ(Logger.state(), QProcess::Running);
-    EXPECT_EQ(DataRows(path), rows);
+    EXPECT_EQ(LoggedRows(path), rows);
 }
 
 // What keeps it from starting: the reason as its STATUS, no READY, no watchdog, and the exit
