@@ -9,6 +9,7 @@ packages=(
   procps srecord
   desktop-file-utils dpkg-dev python3
   mosquitto libmosquitto-dev openssl
+  libsystemd-dev
   clang libclang-rt-14-dev
 )
 missing=()

@@ -2,6 +2,7 @@
 
 #include "link/com_port.h"
 #include "feed/feed_publisher.h"
+#include "programs/halyard-log/log_continuation.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -107,13 +108,17 @@ bool HeadlessLogger::Start(QString* error)
             *error = basePath_ + QStringLiteral(" already exists; give --append to continue it, or another name");
         return false;
     }
-    const bool opened = options_.Append ? station_.Log().Append(basePath_) : station_.Log().Create(basePath_);
+    // --append goes on where an earlier run left off (with --rotate, in the file it was in).
+    const LogContinuation from = options_.Append ? LogContinuation::Find(basePath_, options_.Rotate) : LogContinuation{basePath_};
+    const bool opened = from.Exists ? station_.Log().Append(from.File) : station_.Log().Create(from.File);
     if (!opened) {
         if (error)
-            *error = QString::fromLatin1(kLogFileProblem) + QStringLiteral(" (") + basePath_ + QLatin1Char(')');
+            *error = QString::fromLatin1(kLogFileProblem) + QStringLiteral(" (") + from.File + QLatin1Char(')');
         return false;
     }
-    currentFile_ = basePath_;
+    currentFile_ = from.File;
+    nextContinuation_ = from.NextNumber;
+    carriedLines_ = from.LinesCounted;
 
     // File Log On runs Stop (its empty line goes to the file) and rebuilds the header.
     station_.Acquisition().StopStreams();
@@ -166,7 +171,7 @@ void HeadlessLogger::AfterRow(bool logged)
 bool HeadlessLogger::RotateIfFull()
 {
     // LogFile refuses the row that would reach its limit; go on in a new file first.
-    if (!station_.Log().IsOpen() || station_.Log().LinesWritten() + 1 < station_.Log().LineLimit())
+    if (!station_.Log().IsOpen() || carriedLines_ + station_.Log().LinesWritten() + 1 < station_.Log().LineLimit())
         return true;
     // The next free number: a continuation file of an earlier run is never replaced.
     QString next;
@@ -183,6 +188,7 @@ bool HeadlessLogger::RotateIfFull()
     }
     station_.Log().SetLineLimit(limit);
     currentFile_ = next;
+    carriedLines_ = 0;
     return true;
 }
 

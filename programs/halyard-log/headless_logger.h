@@ -110,6 +110,7 @@ private:
     int rowsLogged_ = 0;
     int timeouts_ = 0;
     int nextContinuation_ = 2;
+    int carriedLines_ = 0;  // lines the current file held before this run (a continued log)
     QString basePath_;
     QString currentFile_;
 };

@@ -4,8 +4,11 @@
 #include "programs/halyard-log/logger_feed.h"
 #include "rows/log_csv.h"
 #include "programs/halyard-log/log_plot.h"
+#include "programs/halyard-log/logger_messages.h"
 #include "programs/halyard-log/logger_options.h"
 #include "programs/halyard-log/progress_line.h"
+#include "programs/halyard-log/service_notifier.h"
+#include "programs/halyard-log/service_status.h"
 #include "programs/common/stop_signals.h"
 
 #include <QCoreApplication>
@@ -23,21 +26,11 @@ constexpr int kProgressMs = 5000;
 // Time for the stop requests to leave the ports before they close.
 constexpr int kDrainMs = 200;
 
-void PrintError(const QString& text) { std::fprintf(stderr, "halyard-log: %s\n", text.toLocal8Bit().constData()); }
-
-// The window's boxes as lines on standard error.
-struct StderrSink : IMessageSink {
-    void Show(const QString& caption, const QString& text, Icon) override
-    {
-        PrintError(caption + QStringLiteral(": ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    }
-};
-
 } // namespace
 
 // --plot paints its picture: fonts need a QGuiApplication, which runs here on the
 // offscreen platform, so no screen or desktop is needed.
-int Plot(int argc, char** argv, const LoggerOptions& options)
+int Plot(int argc, char** argv, const LoggerOptions& options, LoggerMessages& messages)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform's remarks on the session (no runtime folder and the like)
@@ -50,7 +43,7 @@ int Plot(int argc, char** argv, const LoggerOptions& options)
     });
     QGuiApplication app(argc, argv);
     const PlotResult result = PlotLog(options);
-    PrintError(result.Message);
+    messages.Say(result.Ok ? LoggerMessages::kInfo : LoggerMessages::kError, result.Message);
     return result.Ok ? 0 : 1;
 }
 
@@ -59,22 +52,15 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    {
-        const LoggerOptionsResult plot = ParseLoggerOptions(args);
-        if (plot.Error.isEmpty() && !plot.Options.Help && !plot.Options.PlotPath.isEmpty())
-            return Plot(argc, argv, plot.Options);
-    }
-    QCoreApplication app(argc, argv);
-    const FeedOptionsResult feedOptions = TakeFeedOptions(args);
-    if (!feedOptions.Error.isEmpty()) {
-        PrintError(feedOptions.Error);
-        std::fprintf(stderr, "Try 'halyard-log --help'.\n");
-        return 2;
-    }
+    LoggerMessages messages;
+    // Under the service manager: the reason it cannot start shows in `systemctl status` too.
+    ServiceNotifier notifier;
     const LoggerOptionsResult parsed = ParseLoggerOptions(args);
     if (!parsed.Error.isEmpty()) {
-        PrintError(parsed.Error);
-        std::fprintf(stderr, "Try 'halyard-log --help'.\n");
+        messages.Error(parsed.Error);
+        notifier.Status(parsed.Error);
+        if (!messages.ToJournal())
+            std::fprintf(stderr, "Try 'halyard-log --help'.\n");
         return 2;
     }
     const LoggerOptions& options = parsed.Options;
@@ -85,28 +71,34 @@ int main(int argc, char** argv)
         std::fputs(kLogCsvNotes, stdout);
         return 0;
     }
+    if (!options.PlotPath.isEmpty())
+        return Plot(argc, argv, options, messages);
+    QCoreApplication app(argc, argv);
     if (!options.CsvPath.isEmpty()) {
         QString message;
         const bool ok = exportLogToCsv(LoggerLogFile(options.LogPath), options.CsvPath, &message);
-        PrintError(message);
+        messages.Say(ok ? LoggerMessages::kInfo : LoggerMessages::kError, message);
         return ok ? 0 : 1;
     }
 
     StopSignals stopSignals;
-    StderrSink messages;
     HeadlessLogger logger(options, messages);
     // Declared after the logger, so it ends first.
-    AttachFeed(logger, feedOptions.Settings);
+    AttachFeed(logger, options.Feed, [&messages](const QString& text) { messages.Say(LoggerMessages::kWarning, text); });
+    ServiceStatus service(logger, notifier);
     QString error;
     if (!logger.OpenPorts(&error) || !logger.Start(&error)) {
-        PrintError(error);
+        messages.Error(error);
+        notifier.Status(error);
         logger.Stop();
         return 1;
     }
+    service.Start();
 
     int exitCode = 0;
     auto finish = [&](int code) {
         exitCode = std::max(exitCode, code);
+        service.Stop();
         logger.Stop();
         QTimer::singleShot(kDrainMs, &app, &QCoreApplication::quit);
     };
@@ -143,6 +135,6 @@ int main(int argc, char** argv)
     }
 
     app.exec();
-    std::fprintf(stderr, "halyard-log: %d rows logged, %d time-outs\n", logger.RowsLogged(), logger.Timeouts());
+    messages.Info(QStringLiteral("%1 rows logged, %2 time-outs").arg(logger.RowsLogged()).arg(logger.Timeouts()));
     return exitCode;
 }

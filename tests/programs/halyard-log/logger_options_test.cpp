@@ -1,4 +1,5 @@
 // halyard-log's command line: what each good line sets, and the message of each bad one.
+#include "programs/halyard-log/logger_feed.h"
 #include "programs/halyard-log/logger_options.h"
 
 #include <gtest/gtest.h>
@@ -108,9 +109,9 @@ TEST(LoggerOptions, HelpNeedsNothingElseAndNamesEveryOption)
     const LoggerOptionsResult r = ParseLoggerOptions(Args("--help"));
     EXPECT_TRUE(r.Error.isEmpty());
     EXPECT_TRUE(r.Options.Help);
-    const QString usage = LoggerUsage();
-    for (const char* option : {"--benches", "--log", "--append", "--averaging", "--samples", "--minutes", "--rotate", "--baud", "--csv", "--plot", "--out", "--from", "--to", "--columns", "--size", "--help"})
-        EXPECT_TRUE(usage.contains(QLatin1String(option))) << option;
+    const QString usage = LoggerUsage() + FeedOptionsUsage();
+    for (const LoggerOptionDef& option : LoggerOptionTable())
+        EXPECT_TRUE(usage.contains(QStringLiteral("--%1 ").arg(QLatin1String(option.Name)))) << option.Name;
 }
 
 TEST(LoggerOptions, ContinuationFileNames)
