@@ -356,7 +356,7 @@ TEST_F(ServiceProgramTest, SigtermInMidDownloadEndsTheDownload)
     EXPECT_TRUE(WaitFor([&] { return bench.Flash().EndDownloads() == 1; })) << "End Flash Download not sent";
     EXPECT_LT(bench.Flash().WritesReceived(), 2000);
     EXPECT_EQ(bench.Requests().back().code, 0x28);
-    EXPECT_TRUE(Err.contains("cancelled")) << Err.toStdString();
+    EXPECT_TRUE(Err.contains("cancelled: download aborted, End Flash Download acknowledged")) << Err.toStdString();
 }
 
 // One parameter read, written, stored and loaded as the editor's buttons do it.
@@ -458,8 +458,8 @@ TEST_F(ServiceProgramTest, AReaderThatGoesAwayNeitherStopsTheRunNorHidesItsEnd)
 }
 
 // Ctrl-C at a terminal reaches the whole pipeline: the reader dies first, and the cancelled
-// results find no one to read them. Every bench still gets its End Flash Download, and the
-// status is 1.
+// results find no one to read them. Every bench still gets its End Flash Download, a second
+// Ctrl-C skips none of them, and the status is 1.
 TEST_F(ServiceProgramTest, CtrlCToAPipelineStillEndsEveryBenchsDownload)
 {
     sim::SimServer& server = Benches({1, 2});
@@ -474,6 +474,7 @@ TEST_F(ServiceProgramTest, CtrlCToAPipelineStillEndsEveryBenchsDownload)
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(WaitFor([&] { return server.Link(i)->Bench().Flash().WritesReceived() >= 20; }, 20000));
     ASSERT_EQ(::kill(-pid_t(Program.processId()), SIGINT), 0);
+    ::kill(-pid_t(Program.processId()), SIGINT); // pressed twice
     Wait(30000);
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(status); }, 10000));
     EXPECT_EQ(ReadFile(status), QByteArray("1\n"));
