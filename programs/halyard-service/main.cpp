@@ -57,16 +57,6 @@ int StepPercent()
     return ok ? std::clamp(p, 1, 100) : 100;
 }
 
-// The waits for the replies that end a run (End Flash Download after a stop, Soft Reset) as a
-// percentage: tests of benches that never answer shorten them (1 to 100; 100 unless
-// HALYARD_SERVICE_TIMEOUT_PERCENT says otherwise).
-int TimeoutPercent()
-{
-    bool ok = false;
-    const int p = qEnvironmentVariableIntValue("HALYARD_SERVICE_TIMEOUT_PERCENT", &ok);
-    return ok ? std::clamp(p, 1, 100) : 100;
-}
-
 // The same file by two names ("C:\x" and its folder, relative and absolute, a link).
 bool SameFile(const QString& a, const QString& b)
 {
@@ -149,8 +139,7 @@ std::unique_ptr<BenchProcedure> MakeProcedure(const ServiceOptions& o, int k, Li
     const QString trace = QFileInfo(Paths::DriveCPath(ForBench(o.Trace, k))).absoluteFilePath();
     switch (o.What) {
     case Command::Upgrade:
-        return std::make_unique<UpgradeRun>(link, k, Local(Paths::DriveCPath(ForBench(o.File, k))), o.NoReplySeconds * 1000,
-                                            std::max(1, UpgradeMachine::kEndReplyMs * TimeoutPercent() / 100));
+        return std::make_unique<UpgradeRun>(link, k, Local(Paths::DriveCPath(ForBench(o.File, k))), o.NoReplySeconds * 1000);
     case Command::Upload:
     case Command::Download: {
         ParamTransferSettings s;
@@ -219,7 +208,7 @@ int main(int argc, char** argv)
     // The list names uploaded parameters and tells which a store must refuse (the RAM bank):
     // one that was asked for, or that a store needs, must be there, not read as an empty list.
     const QString listPath = QDir::current().absoluteFilePath(o.ParamList);
-    if ((o.ParamListGiven || o.What == Command::Store) && !QFileInfo(listPath).isReadable())
+    if ((o.ParamListGiven || o.What == Command::Store) && !(QFileInfo(listPath).isFile() && QFileInfo(listPath).isReadable()))
         return UsageError(QStringLiteral("--param-list: cannot read %1").arg(listPath));
     const ParameterList names = ReadParamListFile(listPath);
     if (o.What == Command::Store && !StoreAllowedAfterWrite(names, o.Param, o.AllowFlashStore))

@@ -146,7 +146,6 @@ protected:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HALYARD_SERVICE_STEP_PERCENT"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HALYARD_SERVICE_TIMEOUT_PERCENT"), QStringLiteral("10"));
         Program.setProcessEnvironment(env);
         Program.setWorkingDirectory(Work);
         Program.start(program, args);
