@@ -437,6 +437,8 @@ void ComPort::OnError(int error)
 
 int ComPort::InBuffUsed() { return IsOpen() ? int(handedOn_) : 0; }
 
+int ComPort::BytesWaiting() { return IsOpen() ? int(input_.size()) : 0; }
+
 void ComPort::GetBlock(uint8_t* buffer, int n)
 {
     n = std::clamp(n, 0, InBuffUsed());
