@@ -81,7 +81,10 @@ bool DataRows::Answering(int b) const { return AnsweringAt(b, Ticks::NowMs()); }
 bool DataRows::Heard(int b, int64_t nowMs) const
 {
     const BenchRecord& bench = Benches[b];
-    return Open[b] && Settings.PortOpen[b] && !bench.DataTimedOut && !bench.DataPacing.Silent(nowMs, bench.AnswerInProgress());
+    if (!Open[b] || !Settings.PortOpen[b] || bench.DataTimedOut)
+        return false;
+    // Past its pace it is silent unless a reply is on its way (the port is asked only then).
+    return !bench.DataPacing.Silent(nowMs, false) || bench.AnswerInProgress();
 }
 
 int DataRows::RowMakerAt(int64_t nowMs) const

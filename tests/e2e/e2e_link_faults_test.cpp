@@ -128,11 +128,18 @@ struct LinkFaultsTest : SimulatedAppTest {
         ASSERT_FALSE(App->LogFileOpen());
     }
     QByteArray LogBytes() const { return ReadAll(Places.InDriveC(QStringLiteral("RUN.LOG"))); }
+    // Bench's CO2 cell in the latest row (none before the first row under the header rows).
+    std::string LatestCell(int bench) const
+    {
+        const int row = App->Rows().MeanRow();
+        return row < 2 ? std::string() : App->GridContents().Cell(App->Rows().GroupColumn(kGroupGas, bench), row);
+    }
     bool BlankInLatestRow(int bench) const
     {
-        const std::string cell = App->GridContents().Cell(App->Rows().GroupColumn(kGroupGas, bench), App->Rows().MeanRow());
+        const std::string cell = LatestCell(bench);
         return !cell.empty() && cell.find_first_not_of(' ') == std::string::npos;
     }
+    bool FilledInLatestRow(int bench) const { return LatestCell(bench).find_first_not_of(' ') != std::string::npos; }
     int DataRequests(int bench) const
     {
         const auto& requests = Server->Link(bench)->Bench().Requests();
@@ -239,7 +246,7 @@ TEST_F(LinkFaultsTest, OneSilentBenchDoesNotStopTheOthersRows)
         EXPECT_EQ(App->GridContents().Cell(bench2, r), "       ") << "row " << r;
 
     Server->Link(1)->Bench().SetSilent(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BlankInLatestRow(1); }, kWaitMs)) << "bench 2's values did not come back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FilledInLatestRow(1); }, kWaitMs)) << "bench 2's values did not come back";
     App->StopBtn->click();
 }
 
@@ -313,14 +320,14 @@ TEST_F(LinkFaultsTest, BoxesChangedMidRunLeaveTheLayoutUntilTheNextStart)
     const int asked = DataRequests(0);
     App->ActiveBench[0]->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return DataRequests(0) > asked; }, kWaitMs)) << "bench 1 was not asked again";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BlankInLatestRow(0); }, kWaitMs)) << "bench 1's cells did not fill";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FilledInLatestRow(0); }, kWaitMs)) << "bench 1's cells did not fill";
     EXPECT_EQ(App->Rows().ColumnCount(), columns);
 
     App->StopBtn->click();
     App->StartBtn->click();
     EXPECT_GT(App->Rows().ColumnCount(), columns);
     EXPECT_GE(App->Rows().GroupColumn(kGroupGas, 2), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return DataRequests(2) > 0 && !BlankInLatestRow(2); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DataRequests(2) > 0 && FilledInLatestRow(2); }, kWaitMs));
     App->StopBtn->click();
     CloseLog();
 
