@@ -9,8 +9,8 @@ public:
 
     // Received bytes waiting, 0 when none.
     virtual int InBuffUsed() = 0;
-    // Received bytes not yet taken by the link: those waiting and those read from the line but
-    // not yet handed on. At least InBuffUsed().
+    // Received bytes not yet taken by the link: those waiting, and those the port has received
+    // but not yet handed on. At least InBuffUsed().
     virtual int BytesWaiting() { return InBuffUsed(); }
     // Moves exactly n waiting bytes (n <= InBuffUsed()) into buffer, oldest first.
     virtual void GetBlock(uint8_t* buffer, int n) = 0;
