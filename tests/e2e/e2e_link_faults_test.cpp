@@ -1,6 +1,7 @@
 // End to end: faults of the bench lines while the main window collects. A box raised while replies
 // are handled, an adapter pulled, and a bench falling silent must not stop the other benches' rows.
 #include "support/sim_app_fixture.h"
+#include "support/sim_readings.h"
 
 #include "rows/log_reader.h"
 #include "ui/main/main_window.h"
@@ -37,15 +38,6 @@ std::string GasValues(const sim::SimMeasurements& m)
     return text;
 }
 
-// Every data reply the simulated bench sent whole.
-std::set<std::string> SentGasValues(const sim::SimBench& bench)
-{
-    std::set<std::string> sent;
-    for (const sim::SimReading& r : bench.Readings())
-        if (r.code == 0x01 && !r.corrupted)
-            sent.insert(GasValues(r.values));
-    return sent;
-}
 
 // A log as the project's reader files it: for each data line the gas values of the 1st to 4th
 // bench of its run's layout, and the lines it could not read and the header lines it met.
@@ -146,6 +138,22 @@ struct LinkFaultsTest : SimulatedAppTest {
         return int(std::count_if(requests.begin(), requests.end(), [](const sim::SimRequestRecord& r) {
             return r.code == 0x01 && !r.data.empty() && r.data[0] != 0;
         }));
+    }
+    // The log read back: every line read, `headers` header lines, and each bench's values in every
+    // line ones that bench sent, or blanks.
+    ReadBack ReadLogBack(int headers)
+    {
+        const ReadBack back = ReadGasBack(LogBytes());
+        EXPECT_EQ(back.Unread, 0);
+        EXPECT_EQ(back.Headers, headers);
+        std::array<std::set<std::string>, 4> sent;
+        for (int b = 0; b < Server->Count() && b < 4; ++b)
+            sent[size_t(b)] = SentReadings(Server->Link(b)->Bench(), GasValues);
+        for (size_t i = 0; i < back.Rows.size(); ++i)
+            for (size_t b = 0; b < 4; ++b)
+                EXPECT_TRUE(back.Rows[i][b].empty() || sent[b].count(back.Rows[i][b]))
+                    << "line " << i << ": bench " << b + 1 << " reads [" << back.Rows[i][b] << "]";
+        return back;
     }
     // Rows made so far (every row moves the accept counter, logged or not).
     int Rows() const { return App->Rows().AcceptCounter; }
@@ -269,19 +277,12 @@ TEST_F(LinkFaultsTest, APulledFirstBenchKeepsItsPlaceAndBench2ReadsBackAsBench2)
     App->StopBtn->click();
     CloseLog();
 
-    const ReadBack back = ReadGasBack(LogBytes());
-    EXPECT_EQ(back.Unread, 0);
-    EXPECT_EQ(back.Headers, 1);
-    const std::set<std::string> sent1 = SentGasValues(Server->Link(0)->Bench());
-    const std::set<std::string> sent2 = SentGasValues(Server->Link(1)->Bench());
+    const ReadBack back = ReadLogBack(/*headers=*/1);
     ASSERT_GE(back.Rows.size(), 15u);
     int blank1 = 0;
     for (size_t i = 0; i < back.Rows.size(); ++i) {
-        const auto& row = back.Rows[i];
-        EXPECT_TRUE(sent2.count(row[1])) << "line " << i << ": bench 2 reads [" << row[1] << "]";
-        EXPECT_TRUE(row[0].empty() || sent1.count(row[0])) << "line " << i << ": bench 1 reads [" << row[0] << "]";
-        EXPECT_TRUE(row[2].empty() && row[3].empty()) << "line " << i;
-        blank1 += row[0].empty();
+        EXPECT_FALSE(back.Rows[i][1].empty()) << "line " << i << ": bench 2, the row maker, is in every line";
+        blank1 += back.Rows[i][0].empty();
     }
     EXPECT_GE(blank1, 10) << "bench 1's place after the loss";
     EXPECT_TRUE(back.Rows.back()[0].empty());
@@ -331,15 +332,8 @@ TEST_F(LinkFaultsTest, BoxesChangedMidRunLeaveTheLayoutUntilTheNextStart)
     App->StopBtn->click();
     CloseLog();
 
-    const ReadBack back = ReadGasBack(LogBytes());
-    EXPECT_EQ(back.Unread, 0);
-    EXPECT_EQ(back.Headers, 2);
-    const std::set<std::string> sent1 = SentGasValues(Server->Link(0)->Bench());
-    const std::set<std::string> sent3 = SentGasValues(Server->Link(2)->Bench());
-    for (size_t i = 0; i < back.Rows.size(); ++i) {
-        EXPECT_TRUE(back.Rows[i][0].empty() || sent1.count(back.Rows[i][0])) << "line " << i;
-        EXPECT_TRUE(back.Rows[i][2].empty() || sent3.count(back.Rows[i][2])) << "line " << i;
-    }
+    const ReadBack back = ReadLogBack(/*headers=*/2);
+    ASSERT_FALSE(back.Rows.empty());
     EXPECT_FALSE(back.Rows.back()[2].empty()) << "bench 3 logs after Start";
     EXPECT_TRUE(Modal.Messages.isEmpty()) << Modal.Texts().join('|').toStdString();
 }
