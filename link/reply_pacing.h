@@ -22,6 +22,8 @@ public:
 
     // How long after its last reply (or the request, before any) the bench may take to answer.
     int64_t BoundMs() const { return bound_; }
+    // When it last replied, or was asked before any reply; 0 when neither happened.
+    int64_t LastMs() const { return last_; }
     // Nothing came within the bound up to `ms`. answerInProgress: bytes of the bench are waiting
     // to be decoded, so a reply is arriving. A bench never asked nor heard counts as not silent.
     bool Silent(int64_t ms, bool answerInProgress) const

@@ -422,7 +422,11 @@ void DataRows::AddDataRow()
     for (int b = 0; b < 4; ++b)
         if (Open[b] && !Settings.PortOpen[b])
             Benches[b].DataSinceRequest = false;
-    const int64_t nowMs = Ticks::NowMs();
+    // A row is made as a data reply is decoded, and the link stamped the reply's time: the latest
+    // stamp is now, and no clock is read for every row.
+    int64_t nowMs = 0;
+    for (const BenchRecord& bench : Benches)
+        nowMs = std::max(nowMs, bench.DataPacing.LastMs());
     const int maker = RowMakerAt(nowMs);
     if (maker < 0 || maker > 3 || !NewData[size_t(maker)])
         return;
