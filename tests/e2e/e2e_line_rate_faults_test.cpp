@@ -6,6 +6,7 @@
 // lower or the top bench pulled) and a disk that fills up under the window's log.
 #include "support/link_spy.h"
 #include "support/sim_app_fixture.h"
+#include "support/sim_readings.h"
 
 #include "programs/halyard-log/headless_logger.h"
 #include "ui/main/main_window.h"
@@ -64,14 +65,7 @@ constexpr size_t kBlockWidth = 29;
 const std::string kTime = "12:00:00  ";
 
 // The blocks of every data reply a bench sent whole (its checksum untouched).
-std::set<std::string> GoodBlocks(const sim::SimBench& bench)
-{
-    std::set<std::string> blocks;
-    for (const sim::SimReading& r : bench.Readings())
-        if (r.code == 0x01 && !r.corrupted)
-            blocks.insert(GasBlock(r.values));
-    return blocks;
-}
+std::set<std::string> GoodBlocks(const sim::SimBench& bench) { return SentReadings(bench, GasBlock); }
 
 struct StatusShown {
     QString Text;
