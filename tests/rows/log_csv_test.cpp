@@ -167,13 +167,13 @@ TEST(LogCsv, HandWrittenLogs)
          "2013-01-18 09:30:00,Comment,1,,,,,,\"span gas, 5 %\nsaid \"\"ok\"\"\"\r\n"
          "2013-01-18 09:31:00,Raw,1,2,1.24,251,20.91,56,\r\n",
          0, 0},
-        {"truncated last line and garbage between rows are skipped and counted",
+        {"garbage between rows is skipped and counted; a last line without its end is no row",
          CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGasHeader1,
                "     110:00:00     1.23      250  20.90    55", "\x01\xff garbage 12 34"})
              + "     210:00:01     1.2",
          "Time,Kind,Run,Accept,Bench 1 CO2 [%],Bench 1 Freon [ppm],Bench 1 O2 [%],Bench 1 NO [ppm]\r\n"
          "2013-01-17 10:00:00,Raw,1,1,1.23,250,20.90,55\r\n",
-         2, 0},
+         1, 0},
         {"no gas columns and no STDEV lines: raw and mean rows look alike; a time of another format",
          CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", "    Time       PEF ", "10:00:00   0.488",
                "10 h 01   0.500"}),
@@ -233,7 +233,8 @@ TEST(LogCsv, LongDigitRunsAreRejectedQuickly)
     for (int b = 0; b < 3; ++b)
         header += "Dem CO2   Freon     Ref ";
     const LogCsvResult r =
-        Convert(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", header.c_str()}) + std::string(12000, '1'), csv);
+        Convert(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", header.c_str(), std::string(12000, '1').c_str()}),
+                csv);
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(r.SkippedLines, 1);
 }
