@@ -266,7 +266,7 @@ std::vector<RoundTripCase> RoundTripCases()
     const std::vector<std::string> silentFirst = {"rr--", "sr--", "sr--", "rr--", "rr--", "sr--", "rr--", "rr--"};
     const std::vector<std::string> silentLast = {"rrr-", "rrs-", "rrs-", "rrr-", "rrl-", "rrl-", "rrr-", "rrr-"};
     const std::vector<std::string> mixed4 = {"rrrr", "srrr", "rsrr", "rrsr", "nrrr", "rlrr", "rrls",
-                                             "rrrr", "ssrr", "rrrr", "lrrr", "rrrr"};
+                                             "rrrr", "ssrr", "sssr", "rsss", "slls", "rrrr", "lrrr", "rrrr"};
     std::vector<RoundTripCase> cases = {
         {"halyard-log: raw, every bench replying", kHalyardLog, kAverageNone, 4, {"rrrr", "rrrr", "rrrr"}},
         {"halyard-log: raw, the first bench silent", kHalyardLog, kAverageNone, 4, silentFirst},
