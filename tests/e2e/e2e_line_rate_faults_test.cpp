@@ -8,6 +8,7 @@
 #include "support/sim_app_fixture.h"
 
 #include "programs/halyard-log/headless_logger.h"
+#include "rows/log_reader.h"
 #include "ui/main/main_window.h"
 #include "ui/common/radio_group.h"
 #include "sim/sim_link.h"
@@ -491,6 +492,33 @@ TEST_P(LoggerPulledBenchTest, BlankCellsNoGapAndTheBenchLogsAgain)
                 ++bad;
             }
     EXPECT_TRUE(ReadAll(Path).endsWith("\r\n\r\n")) << "the Stop line ends the log";
+
+    // The log reader (the CSV export's and the chart's) reads every row back as it was written:
+    // no line skipped, each bench's values and blanks in its own place.
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    LogFormats formats;
+    formats.DateFormats << QStringLiteral("dd/MM/yyyy");
+    formats.TimeFormats << QStringLiteral("HH:mm:ss");
+    LogReader reader(file, formats);
+    LogReader::Line line;
+    size_t row = 0;
+    while (reader.Next(line) && row < all.size()) {
+        ASSERT_NE(line.What, LogReader::Kind::Bad) << "line " << line.Number << " skipped: " << std::string(line.Text);
+        if (line.What != LogReader::Kind::Data)
+            continue;
+        std::array<std::string, kBenches> read;
+        for (const LogReader::Cell& cell : line.Cells)
+            if (!cell.Text.empty()) {
+                std::string& bench = read[size_t(LogColumns::BenchOf(cell.Key))];
+                bench += (bench.empty() ? "" : " ") + std::string(cell.Text);
+            }
+        for (int b = 0; b < kBenches; ++b)
+            EXPECT_EQ(read[size_t(b)], QByteArray::fromStdString(all[row][size_t(b)]).simplified().toStdString())
+                << "row " << row << " bench " << b + 1;
+        ++row;
+    }
+    EXPECT_EQ(row, all.size()) << "rows the reader did not read";
 }
 
 const PulledBench kPulledBenches[] = {
