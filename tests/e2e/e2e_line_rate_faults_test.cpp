@@ -5,10 +5,10 @@
 // is over bench 2 logs again. Beside them: a pulled adapter (the window, and halyard-log with the
 // lower or the top bench pulled) and a disk that fills up under the window's log.
 #include "support/link_spy.h"
+#include "support/log_formats.h"
 #include "support/sim_app_fixture.h"
 
 #include "programs/halyard-log/headless_logger.h"
-#include "rows/log_reader.h"
 #include "ui/main/main_window.h"
 #include "ui/common/radio_group.h"
 #include "sim/sim_link.h"
@@ -497,9 +497,7 @@ TEST_P(LoggerPulledBenchTest, BlankCellsNoGapAndTheBenchLogsAgain)
     // no line skipped, each bench's values and blanks in its own place.
     QFile file(Path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    LogFormats formats;
-    formats.DateFormats << QStringLiteral("dd/MM/yyyy");
-    formats.TimeFormats << QStringLiteral("HH:mm:ss");
+    const LogFormats formats = FixedClockLogFormats();
     LogReader reader(file, formats);
     LogReader::Line line;
     size_t row = 0;
