@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "logchart/log_line_pipe.h"
-
 namespace {
 
 constexpr int kNoTrace = -1;
@@ -84,7 +82,6 @@ struct LogChartData::Loader {
     size_t RunStart = 0;            // first row of the current run
     std::vector<int> TraceIndex = std::vector<int>(kKeySlots, kNoTrace);
     bool Reserved = false;
-    qint64 SizeWhilePiped = -1;
     std::function<void()> Progress;
 };
 
@@ -118,23 +115,7 @@ bool LogChartData::Read(QIODevice& in, QString* error, const LogFormats& formats
     L->Reader = std::make_unique<LogReader>(in, L->Formats);
     // A log being written: its last line may be half written.
     L->Reader->SetWholeLinesOnly(true);
-    {
-        // The row parser reads ahead on a thread of its own while the series are made here.
-        const size_t before = Rows();
-        // The device is the pipe's thread's while it reads: its size is taken before.
-        L->SizeWhilePiped = in.size();
-        {
-            LogLinePipe pipe(*L->Reader);
-            const LogReader::Line* line = nullptr;
-            bool progressDue = false;
-            qint64 position = 0;
-            while (pipe.Next(line, progressDue, position))
-                TakeLine(*line, progressDue, position);
-        }
-        // The pipe's thread is gone: the reader and the device are this thread's again.
-        L->SizeWhilePiped = -1;
-        FinishReading(before);
-    }
+    ReadLines();
     L->Progress = {};
     if (!L->LogLines) {
         if (error)
@@ -161,27 +142,12 @@ size_t LogChartData::Update()
 
 void LogChartData::ReadLines()
 {
+    using Kind = LogReader::Kind;
     const size_t before = Rows();
     LogReader::Line line;
     while (L->Reader->Next(line)) {
-        const bool due = L->Reader->ProgressDue(line);
-        TakeLine(line, due, L->Reader->Position());
-    }
-    FinishReading(before);
-}
-
-void LogChartData::FinishReading(size_t rowsBefore)
-{
-    LastLineIncomplete = L->Reader->LastLineIncomplete();
-    Refresh(rowsBefore);
-}
-
-void LogChartData::TakeLine(const LogReader::Line& line, bool progressDue, qint64 position)
-{
-    using Kind = LogReader::Kind;
-    {
         ++Lines;
-        if (L->Progress && progressDue)
+        if (L->Progress && L->Reader->ProgressDue(line))
             L->Progress();
         if (line.What != Kind::Stdev)
             L->StdevRow = SIZE_MAX;
@@ -225,16 +191,19 @@ void LogChartData::TakeLine(const LogReader::Line& line, bool progressDue, qint6
         case Kind::Blank: break;
         }
         if (!L->Reserved && Rows() == 1000)
-            ReserveForFile(position);
+            ReserveForFile();
     }
+    LastLineIncomplete = L->Reader->LastLineIncomplete();
+    Refresh(before);
 }
 
-void LogChartData::ReserveForFile(qint64 at)
+void LogChartData::ReserveForFile()
 {
     // The rows so far tell the bytes a row takes; the file's size then tells how
     // many rows to make room for, so the series do not grow by doubling.
     L->Reserved = true;
-    const qint64 size = L->SizeWhilePiped >= 0 ? L->SizeWhilePiped : L->In->size();
+    const qint64 size = L->In->size();
+    const qint64 at = L->Reader->Position();
     if (size <= 0 || at <= 0)
         return;
     const size_t expected = size_t(double(size) / double(at) * double(Rows()) * 1.02) + 16;

@@ -112,10 +112,7 @@ private:
     void Refresh(size_t changedFrom);
     LogTrace& TraceOf(int key, size_t firstRow);
     void ReadLines();
-    // One line read; `progressDue` and `position` as the reader gave them after it.
-    void TakeLine(const LogReader::Line& line, bool progressDue, qint64 position);
-    void FinishReading(size_t rowsBefore);
-    void ReserveForFile(qint64 readUpTo);
+    void ReserveForFile();
 };
 
 // Seconds of a date and time as the chart counts them.
