@@ -10,7 +10,6 @@ void LogCalendar::Set(QDate date, QTime time)
         base_ = date.addDays(-day_); // rows before the first date keep their days
     haveLast_ = time.isValid();
     lastSeconds_ = haveLast_ ? time.msecsSinceStartOfDay() / 1000 : 0;
-    lastIsRow_ = false;
     newRun_ = false;
 }
 
@@ -21,13 +20,12 @@ LogCalendar::Place LogCalendar::PlaceRow(QTime t, bool count)
     const int seconds = t.msecsSinceStartOfDay() / 1000;
     if (haveLast_) {
         const int back = lastSeconds_ - seconds;
-        if (back > kNewDayStep || (newRun_ && lastIsRow_ && back > 0))
+        if (back > kNewDayStep || (newRun_ && back > 0))
             ++day_;
     }
     newRun_ = false;
     haveLast_ = true;
     lastSeconds_ = seconds;
-    lastIsRow_ = true;
     Place p;
     p.Seconds = seconds;
     p.Day = day_;

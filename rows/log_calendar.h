@@ -8,7 +8,8 @@
 // - within a run, when the time of day falls back by more than 12 hours (a smaller step back
 //   is the clock being set back, not a new day);
 // - at a new run (Start writes a header line without a date), when its first row is earlier
-//   in the day than the last row before it: Stop in the evening, Start the next morning.
+//   in the day than the last row or dated line before it: Stop in the evening (perhaps with a
+//   comment), Start the next morning.
 // A log without a readable date still counts its days, from its first row.
 // Times handed out never decrease: a row earlier than one already placed (the clock was set
 // back, or a dated line went back in time) is not in order, and is counted.
@@ -41,7 +42,6 @@ private:
     int day_ = 0;
     bool haveLast_ = false;  // the last row or dated line had a time
     int lastSeconds_ = 0;    // of the day, of that time
-    bool lastIsRow_ = false;
     bool newRun_ = false;
     qint64 lastPlaced_ = -1; // day_ * 86400 + seconds of the last row in order
     int outOfOrder_ = 0;
