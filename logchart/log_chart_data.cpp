@@ -156,7 +156,7 @@ void LogChartData::ReadLines()
         case Kind::Appended:
             L->LogLines = true;
             if (line.Date.isValid()) {
-                DateKnown = true;
+                LearnDate();
                 L->SectionStart =
                     ChartSeconds(line.Date, line.Time.isValid() ? line.Time.msecsSinceStartOfDay() / 1000 : 0);
             }
@@ -170,7 +170,7 @@ void LogChartData::ReadLines()
         case Kind::Data: AddRow(line); break;
         case Kind::Stdev: AddStdev(line); break;
         case Kind::CommentStart: {
-            DateKnown = true;
+            LearnDate();
             LogComment c;
             c.Time = ChartSeconds(line.Date, line.Time.msecsSinceStartOfDay() / 1000);
             Comments.push_back(c);
@@ -195,6 +195,23 @@ void LogChartData::ReadLines()
     }
     LastLineIncomplete = L->Reader->LastLineIncomplete();
     Refresh(before);
+}
+
+void LogChartData::LearnDate()
+{
+    if (DateKnown)
+        return;
+    DateKnown = true;
+    // Rows before the log's first date were counted from 1970-01-01: they move to the days
+    // the date gives them, all by the same span, so the times still never fall back.
+    const QDate dayZero = L->Reader->Calendar().DateOfDay(0);
+    if (!dayZero.isValid())
+        return;
+    const double shift = ChartSeconds(dayZero, 0) - ChartSeconds(QDate(1970, 1, 1), 0);
+    for (double& t : Times)
+        t += shift;
+    L->LastSecond += shift;
+    L->RowSecond += shift;
 }
 
 void LogChartData::ReserveForFile()

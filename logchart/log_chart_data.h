@@ -112,6 +112,8 @@ private:
     void Refresh(size_t changedFrom);
     LogTrace& TraceOf(int key, size_t firstRow);
     void ReadLines();
+    // A line gave the log's first date.
+    void LearnDate();
     void ReserveForFile();
 };
 

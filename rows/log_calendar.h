@@ -31,6 +31,8 @@ public:
     Place PlaceRow(QTime t, bool count = true);
 
     bool DateKnown() const { return base_.isValid(); }
+    // The date of a day as Place::Day counts them; invalid while no date is known.
+    QDate DateOfDay(int day) const { return base_.isValid() ? base_.addDays(day) : QDate(); }
     // The day of the last row or dated line, counted as Place::Day counts.
     int Day() const { return day_; }
     int OutOfOrder() const { return outOfOrder_; }

@@ -183,6 +183,7 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
     bool comments = false, logLines = false;
     qint64 end = 0;
     bool dateKnown = false;
+    QDate dayZero;    // the date of the rows' first day, once any line gave a date
     int days = 0;     // midnights the rows cross, for a log without a date
     QTime lastTime;   // of the last row
     {
@@ -225,6 +226,7 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
         result.OutOfOrder = scan.Calendar().OutOfOrder();
         dateKnown = scan.Calendar().DateKnown();
         days = scan.Calendar().Day();
+        dayZero = scan.Calendar().DateOfDay(0);
     }
     if (!logLines) {
         result.Message = QStringLiteral("This is not a log file: it has no creation, appending or header line.");
@@ -258,7 +260,7 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
     };
     // A log without a readable date is dated from the file's last change: its last row was
     // written on that day, or the day before when its time of day is later than the change's.
-    QDate firstDay;
+    QDate firstDay = dayZero;
     if (result.DatedFromFile) {
         const QDateTime changed = formats.FileTime;
         firstDay = changed.date().addDays(-days - (lastTime.isValid() && lastTime > changed.time() ? 1 : 0));
@@ -270,6 +272,7 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
         r.Time.clear();
         if (row.HasTime) {
             if (row.Time.isValid()) {
+                // Rows before the first dated line get their dates from it, counted back.
                 const QDate date = row.At.Date.isValid() ? row.At.Date
                                    : firstDay.isValid()  ? firstDay.addDays(row.At.Day)
                                                          : QDate();
