@@ -30,6 +30,15 @@ float CellValue(std::string_view text)
     return v;
 }
 
+// The formats, with the file's own time when the caller gave none: the reader
+// dates a log without a date from it.
+LogFormats WithFileTime(LogFormats formats, const QString& path)
+{
+    if (!formats.FileTime.isValid())
+        formats.FileTime = QFileInfo(path).lastModified();
+    return formats;
+}
+
 float Low(const LogTrace& t, size_t i)
 {
     return t.Values[i] - t.Stdev[i];
@@ -78,13 +87,14 @@ struct LogChartData::Loader {
     std::unique_ptr<QFile> File;
     QIODevice* In = nullptr;
     std::unique_ptr<LogReader> Reader;
-    LogCalendar Calendar;
     bool LogLines = false;
     size_t StdevRow = SIZE_MAX;     // the row a STDEV line on the next line belongs to
     size_t SecondStart = 0;         // first row of the last second
     bool HaveSecond = false;
     double LastSecond = 0;          // whole second of the last row
     double SectionStart = 0;        // time of the last creation or appending line
+    bool AnyRow = false;
+    double RowSecond = 0;           // whole second of the last row, whatever its run
     size_t RunStart = 0;            // first row of the current run
     std::vector<int> TraceIndex = std::vector<int>(kKeySlots, kNoTrace);
     bool Reserved = false;
@@ -104,7 +114,7 @@ bool LogChartData::Open(const QString& path, QString* error, const LogFormats& f
     L->Asked = formats;
     if (!OpenFile(path, error))
         return false;
-    return Read(*L->File, error, formats, progress);
+    return Read(*L->File, error, WithFileTime(formats, path), progress);
 }
 
 bool LogChartData::OpenFile(const QString& path, QString* error)
@@ -163,6 +173,7 @@ size_t LogChartData::Update()
         ReadLines();
         if (next.isEmpty() || !OpenFile(next, nullptr))
             break;
+        L->Formats = WithFileTime(L->Asked, next); // the reader keeps them
         L->Reader = std::make_unique<LogReader>(*L->File, L->Formats);
         L->Reader->SetWholeLinesOnly(true);
         L->In = L->File.get();
@@ -217,7 +228,6 @@ void LogChartData::ReadLines()
             L->LogLines = true;
             if (line.Date.isValid()) {
                 DateKnown = true;
-                L->Calendar.Set(line.Date, line.What == Kind::Created ? QTime() : line.Time);
                 L->SectionStart =
                     ChartSeconds(line.Date, line.Time.isValid() ? line.Time.msecsSinceStartOfDay() / 1000 : 0);
             }
@@ -231,7 +241,6 @@ void LogChartData::ReadLines()
         case Kind::Data: AddRow(line); break;
         case Kind::Stdev: AddStdev(line); break;
         case Kind::CommentStart: {
-            L->Calendar.Set(line.Date, line.Time);
             DateKnown = true;
             LogComment c;
             c.Time = ChartSeconds(line.Date, line.Time.msecsSinceStartOfDay() / 1000);
@@ -255,6 +264,7 @@ void LogChartData::ReadLines()
         if (!L->Reserved && Rows() == 1000)
             ReserveForFile();
     }
+    LastLineIncomplete = L->Reader->LastLineIncomplete();
     Refresh(before);
 }
 
@@ -304,8 +314,15 @@ void LogChartData::AddRow(const LogReader::Line& line)
     const size_t row = Rows();
     double second;
     if (line.HasTime && line.Time.isValid()) {
-        const QDate date = L->Calendar.DateOf(line.Time);
-        second = ChartSeconds(date.isValid() ? date : QDate(1970, 1, 1), line.Time.msecsSinceStartOfDay() / 1000);
+        if (!line.At.InOrder) {
+            // Earlier than a row already drawn (the clock was set back): the axis only goes
+            // forward, so the row is left out, and its STDEV line with it.
+            ++OutOfOrder;
+            return;
+        }
+        // A log without a date counts its days from 1970-01-01.
+        static const QDate kNoDate(1970, 1, 1);
+        second = ChartSeconds(line.At.Date.isValid() ? line.At.Date : kNoDate.addDays(line.At.Day), line.At.Seconds);
     } else {
         // Without a time the row follows the one before: in the same second when
         // its time was not understood, a second later in a run logged without times.
@@ -313,14 +330,19 @@ void LogChartData::AddRow(const LogReader::Line& line)
             ++UnreadTimes;
         second = L->HaveSecond ? L->LastSecond + (line.HasTime ? 0 : 1) : L->SectionStart;
     }
-    if (L->HaveSecond && second < L->LastSecond) {
+    if (L->AnyRow && second < L->RowSecond) {
+        // A row without a time of its own placed by a dated line that went back in time,
+        // or a timed row after such a row.
         ++OutOfOrder;
-        second = L->LastSecond;
+        return;
     }
-    if (!L->HaveSecond || second != L->LastSecond) {
+    // Rows of one second share it, across a new run too: the times never fall back.
+    if (!L->AnyRow || second != L->RowSecond) {
         SpreadSecond(row);
         L->SecondStart = row;
     }
+    L->AnyRow = true;
+    L->RowSecond = second;
     L->HaveSecond = true;
     L->LastSecond = second;
     Times.push_back(second);
@@ -415,7 +437,9 @@ QString LogChartData::Summary() const
     if (UnreadTimes > 0)
         s += QStringLiteral(" %1 times of day were not understood.").arg(UnreadTimes);
     if (OutOfOrder > 0)
-        s += QStringLiteral(" %1 rows were earlier than the row before them.").arg(OutOfOrder);
+        s += QStringLiteral(" %1 rows were earlier than a row before them and are not drawn.").arg(OutOfOrder);
+    if (LastLineIncomplete)
+        s += QStringLiteral(" The last line is incomplete and not drawn.");
     if (Restarts > 0)
         s += QStringLiteral(" The log was cut short or replaced, and read again from its start.");
     if (Reading != Path)

@@ -1,6 +1,7 @@
 #include "rows/log_csv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
 #include <QSaveFile>
@@ -90,8 +91,13 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
     std::vector<RunInfo> runs;
     bool comments = false, logLines = false;
     qint64 end = 0;
+    bool dateKnown = false;
+    int days = 0;     // midnights the rows cross, for a log without a date
+    QTime lastTime;   // of the last row
     {
         LogReader scan(log, formats);
+        // A torn last line (a crash, or the log still being written) is no row.
+        scan.SetWholeLinesOnly(true);
         LogReader::Line line;
         while (scan.Next(line)) {
             end = scan.Position();
@@ -108,6 +114,8 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
                 break;
             }
             case Kind::Data:
+                if (line.Time.isValid())
+                    lastTime = line.Time;
                 if (line.Tells == 1)
                     runs.back().Raw = true;
                 if (line.Tells == 2)
@@ -122,6 +130,10 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
             default: break;
             }
         }
+        result.LastLineIncomplete = scan.LastLineIncomplete();
+        result.OutOfOrder = scan.Calendar().OutOfOrder();
+        dateKnown = scan.Calendar().DateKnown();
+        days = scan.Calendar().Day();
     }
     if (!logLines) {
         result.Message = QStringLiteral("This is not a log file: it has no creation, appending or header line.");
@@ -129,6 +141,7 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
         return result;
     }
     result.Runs = int(runs.size());
+    result.DatedFromFile = !dateKnown && lastTime.isValid() && formats.FileTime.isValid();
 
     // Pass 2: the rows.
     if (!log.seek(0)) {
@@ -152,13 +165,21 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
         std::vector<QString> Cells;
         int Tells = 0;
     };
-    LogCalendar calendar;
+    // A log without a readable date is dated from the file's last change: its last row was
+    // written on that day, or the day before when its time of day is later than the change's.
+    QDate firstDay;
+    if (result.DatedFromFile) {
+        const QDateTime changed = formats.FileTime;
+        firstDay = changed.date().addDays(-days - (lastTime.isValid() && lastTime > changed.time() ? 1 : 0));
+    }
     int run = 0;
     auto recordOf = [&](const LogReader::Line& row) {
         Record r;
         if (row.HasTime) {
             if (row.Time.isValid()) {
-                const QDate date = calendar.DateOf(row.Time);
+                const QDate date = row.At.Date.isValid() ? row.At.Date
+                                   : firstDay.isValid()  ? firstDay.addDays(row.At.Day)
+                                                         : QDate();
                 const QString time = row.Time.toString(QStringLiteral("HH:mm:ss"));
                 r.Time = date.isValid() ? date.toString(Qt::ISODate) + QLatin1Char(' ') + time : time;
             } else {
@@ -218,8 +239,8 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
             if (inComment)
                 commentLines << QString();
             break;
-        case Kind::Created: calendar.Set(line.Date, QTime()); break;
-        case Kind::Appended: calendar.Set(line.Date, line.Time); break;
+        case Kind::Created:
+        case Kind::Appended: break;
         case Kind::Header: ++run; break;
         case Kind::Data:
             pending = recordOf(line);
@@ -227,7 +248,6 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
             break;
         case Kind::Stdev: writeRow(recordOf(line), QStringLiteral("STDEV")); break;
         case Kind::CommentStart:
-            calendar.Set(line.Date, line.Time);
             inComment = true;
             commentTime = line.Date.toString(Qt::ISODate) + QLatin1Char(' ')
                 + line.Time.toString(QStringLiteral("HH:mm:ss"));
@@ -254,6 +274,16 @@ LogCsvResult ConvertLogToCsv(QIODevice& log, QIODevice& csv, const LogCsvFormats
     if (result.UnreadTimes > 0)
         result.Message += QStringLiteral(" %1 times of day were not understood and are left empty.")
                               .arg(result.UnreadTimes);
+    if (result.OutOfOrder > 0)
+        result.Message += QStringLiteral(" %1 rows are earlier than a row before them (the clock was set back);"
+                                         " they keep the times the log gives.")
+                              .arg(result.OutOfOrder);
+    if (result.DatedFromFile)
+        result.Message += QStringLiteral(" The log gives no date: the dates are counted back from the file's"
+                                         " last change (%1).")
+                              .arg(formats.FileTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (result.LastLineIncomplete)
+        result.Message += QStringLiteral(" The log's last line has no line end: last line incomplete, not exported.");
     return result;
 }
 
@@ -275,7 +305,10 @@ bool exportLogToCsv(const QString& logPath, const QString& csvPath, QString* mes
         say(QStringLiteral("Cannot create %1: %2").arg(csvPath, csv.errorString()));
         return false;
     }
-    const LogCsvResult result = ConvertLogToCsv(log, csv, formats, progress);
+    LogCsvFormats withTime = formats;
+    if (!withTime.FileTime.isValid())
+        withTime.FileTime = QFileInfo(logPath).lastModified();
+    const LogCsvResult result = ConvertLogToCsv(log, csv, withTime, progress);
     if (!result.Ok) {
         csv.cancelWriting();
         say(result.Message);

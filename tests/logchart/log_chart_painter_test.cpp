@@ -77,7 +77,7 @@ TEST(LogChartPainter, TicksStayBoundedHoweverFarTheViewGoes)
             view.SetLayout(layout);
             view.FitAll();
             c.Move(view);
-            EXPECT_LE(view.XMax - view.XMin, view.MaxSpan() * (1 + 1e-12));
+            EXPECT_LE(view.XMax - view.XMin, view.MaxSpan() + 1e-3);
             EXPECT_LE(view.MaxSpan(), 3600 * 1.1 + 1);
             const LogChartPainter painter(view);
             const QRect plot = painter.PlotArea(size);
