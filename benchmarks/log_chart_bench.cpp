@@ -169,6 +169,24 @@ void BM_ZoomRedraw(benchmark::State& state)
 BENCHMARK(BM_ZoomRedraw)->Iterations(80)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same zoom steps with one pane per value: sixteen traces in four panes.
+void BM_StackedZoomRedraw(benchmark::State& state)
+{
+    LogChartView& view = Loaded();
+    view.SetLayout(ChartLayout::Stacked);
+    const double at = view.XMin + (view.XMax - view.XMin) * 0.37;
+    int i = 0;
+    for (auto _ : state) {
+        const int phase = i++ % 40;
+        view.ZoomX(phase < 20 ? 0.6 : 1 / 0.6, at);
+        const QImage image = RenderLogChart(view, kSize);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    view.SetLayout(ChartLayout::Overlay);
+}
+BENCHMARK(BM_StackedZoomRedraw)->Iterations(80)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A pan by a tenth of the view, at three widths: the whole night, an hour, a minute.
 void BM_PanRedraw(benchmark::State& state)
 {

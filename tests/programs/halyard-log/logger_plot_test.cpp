@@ -96,6 +96,24 @@ TEST_F(PlotTest, PlotDrawsWhatTheWindowExports)
     qunsetenv("HALYARD_DRIVE_C");
 }
 
+// What is not drawn is told: a row earlier than the one before it, and a torn last line.
+TEST_F(PlotTest, PlotSaysWhatItLeftOut)
+{
+    QFile f(Log);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    // The log runs from 23:50:00 to 00:23:19.
+    f.write("00:30:00     5.00      100  20.90     1   6.00       50  20.80     1\r\n"
+            "00:10:00     5.00      100  20.90     1   6.00       50  20.80     1\r\n" // the clock set back
+            "00:40:00     5.00      100  20.90     1   6.");
+    f.close();
+    const QString out = Dir.filePath(QStringLiteral("left.png"));
+    QByteArray err;
+    ASSERT_EQ(Run({"--plot", Log, "--out", out}, &err), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("left.png written. 4001 rows of 1 runs. 1 rows were earlier than a row before them and "
+                             "are not drawn. The last line is incomplete and not drawn."))
+        << err.toStdString();
+}
+
 // Asked for all time there is, the picture shows the log and its margin, at once.
 TEST_F(PlotTest, AllTimeIsTheWholeLog)
 {

@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -190,6 +192,24 @@ TEST_F(LogChartWindowTest, AReplacedLogIsReadAgain)
     EXPECT_LE(w.View().XMin, ChartSeconds(QDate(2013, 1, 18), 12 * 3600));
     EXPECT_GE(w.View().XMax, ChartSeconds(QDate(2013, 1, 18), 12 * 3600));
     EXPECT_NE(w.SummaryText().indexOf(QStringLiteral("read again")), -1) << w.SummaryText().toStdString();
+}
+
+// Rows the chart cannot place in time, and a torn last line, are not drawn: the status says so.
+TEST_F(LogChartWindowTest, TheStatusCountsWhatIsNotDrawn)
+{
+    AddRows(1);
+    Rows -= 3; // the clock set back: two rows earlier than the last one
+    AddRows(2);
+    Append("10:20:00     1.00      100  20");
+    LogChartWindow w;
+    ASSERT_TRUE(w.OpenLogs({Log}, nullptr));
+    EXPECT_EQ(w.View().File(0).Rows(), 601u);
+    EXPECT_TRUE(std::is_sorted(w.View().File(0).Times.begin(), w.View().File(0).Times.end()));
+    const QString summary = w.findChild<QLabel*>(QStringLiteral("Summary"))->text();
+    EXPECT_NE(summary.indexOf(QStringLiteral("RUN.LOG: 601 rows of 1 runs. 2 rows were earlier than a row before them "
+                                             "and are not drawn. The last line is incomplete and not drawn.")),
+              -1)
+        << summary.toStdString();
 }
 
 TEST_F(LogChartWindowTest, FilesThatAreNoLogsAreNamed)
