@@ -139,6 +139,8 @@ double LogChartView::MaxSpan() const
 
 void LogChartView::SetXRange(double from, double to)
 {
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
     // Zoomed out past the data and its margin, the picture would show nothing
     // more, only ever more ticks: the widest view is the whole data.
     const double widest = MaxSpan();
