@@ -154,9 +154,8 @@ LogChartView& Loaded()
 }
 
 // Each step zooms by a wheel notch around a point of the night, in and out again.
-void BM_ZoomRedraw(benchmark::State& state)
+void ZoomSteps(benchmark::State& state, LogChartView& view)
 {
-    LogChartView& view = Loaded();
     const double at = view.XMin + (view.XMax - view.XMin) * 0.37;
     int i = 0;
     for (auto _ : state) {
@@ -166,6 +165,8 @@ void BM_ZoomRedraw(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+
+void BM_ZoomRedraw(benchmark::State& state) { ZoomSteps(state, Loaded()); }
 BENCHMARK(BM_ZoomRedraw)->Iterations(80)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -174,14 +175,7 @@ void BM_StackedZoomRedraw(benchmark::State& state)
 {
     LogChartView& view = Loaded();
     view.SetLayout(ChartLayout::Stacked);
-    const double at = view.XMin + (view.XMax - view.XMin) * 0.37;
-    int i = 0;
-    for (auto _ : state) {
-        const int phase = i++ % 40;
-        view.ZoomX(phase < 20 ? 0.6 : 1 / 0.6, at);
-        const QImage image = RenderLogChart(view, kSize);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    ZoomSteps(state, view);
     view.SetLayout(ChartLayout::Overlay);
 }
 BENCHMARK(BM_StackedZoomRedraw)->Iterations(80)->Repetitions(5)->ReportAggregatesOnly(true)

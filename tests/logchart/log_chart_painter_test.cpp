@@ -12,6 +12,7 @@
 #include "logchart/log_chart_export.h"
 #include "logchart/log_chart_painter.h"
 #include "logchart/log_chart_view.h"
+#include "chart_test_formats.h"
 
 namespace {
 
@@ -31,11 +32,8 @@ std::unique_ptr<LogChartData> TwoBenchChart(int rows)
     QBuffer in;
     in.setData(QByteArray::fromStdString(text));
     in.open(QIODevice::ReadOnly);
-    LogFormats formats;
-    formats.DateFormats << QStringLiteral("dd/MM/yyyy");
-    formats.TimeFormats << QStringLiteral("HH:mm:ss");
     auto data = std::make_unique<LogChartData>();
-    EXPECT_TRUE(data->Read(in, nullptr, formats));
+    EXPECT_TRUE(data->Read(in, nullptr, ChartTestFormats()));
     return data;
 }
 
