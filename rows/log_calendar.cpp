@@ -8,7 +8,8 @@ void LogCalendar::Set(QDate date, QTime time)
         day_ = int(base_.daysTo(date));
     else
         base_ = date.addDays(-day_); // rows before the first date keep their days
-    last_ = time;
+    haveLast_ = time.isValid();
+    lastSeconds_ = haveLast_ ? time.msecsSinceStartOfDay() / 1000 : 0;
     lastIsRow_ = false;
     newRun_ = false;
 }
@@ -17,19 +18,26 @@ void LogCalendar::NewRun() { newRun_ = true; }
 
 LogCalendar::Place LogCalendar::PlaceRow(QTime t, bool count)
 {
-    if (last_.isValid()) {
-        const int back = t.secsTo(last_);
+    const int seconds = t.msecsSinceStartOfDay() / 1000;
+    if (haveLast_) {
+        const int back = lastSeconds_ - seconds;
         if (back > kNewDayStep || (newRun_ && lastIsRow_ && back > 0))
             ++day_;
     }
     newRun_ = false;
-    last_ = t;
+    haveLast_ = true;
+    lastSeconds_ = seconds;
     lastIsRow_ = true;
     Place p;
-    p.Seconds = t.msecsSinceStartOfDay() / 1000;
+    p.Seconds = seconds;
     p.Day = day_;
-    if (base_.isValid())
-        p.Date = base_.addDays(day_);
+    if (base_.isValid()) {
+        if (dateDay_ != day_ || !date_.isValid()) {
+            dateDay_ = day_;
+            date_ = base_.addDays(day_);
+        }
+        p.Date = date_;
+    }
     const qint64 at = qint64(day_) * 86400 + p.Seconds;
     p.InOrder = at >= lastPlaced_;
     if (p.InOrder)

@@ -39,9 +39,12 @@ private:
 
     QDate base_;             // the date of day 0
     int day_ = 0;
-    QTime last_;             // the time of the last row or dated line
+    bool haveLast_ = false;  // the last row or dated line had a time
+    int lastSeconds_ = 0;    // of the day, of that time
     bool lastIsRow_ = false;
     bool newRun_ = false;
     qint64 lastPlaced_ = -1; // day_ * 86400 + seconds of the last row in order
     int outOfOrder_ = 0;
+    QDate date_;             // the date of day dateDay_, kept while the day lasts
+    int dateDay_ = 0;
 };

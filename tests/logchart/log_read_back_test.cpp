@@ -13,6 +13,7 @@
 
 #include "logchart/log_chart_data.h"
 #include "rows/log_csv.h"
+#include "support/log_formats.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ std::string Lines(std::initializer_list<std::string> lines)
     for (const std::string& l : lines)
         text += l + "\r\n";
     return text;
-}
-
-LogFormats NumericFormats()
-{
-    LogFormats f;
-    f.DateFormats << QStringLiteral("dd/MM/yyyy");
-    f.TimeFormats << QStringLiteral("HH:mm:ss");
-    return f;
 }
 
 struct ReadBackCase {
@@ -53,7 +46,7 @@ const std::string kPefHeader = "    Time       PEF ";
 
 std::vector<ReadBackCase> ReadBackCases()
 {
-    const LogFormats numeric = NumericFormats();
+    const LogFormats numeric = FixedClockLogFormats();
     // Read where the locale writes day first, whatever locale wrote the log.
     const LogFormats british = LogFormats::ForLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const LogFormats american = LogFormats::ForLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -9,11 +9,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rows/log_reader.h"
 #include "rows/row_feed.h"
 #include "rows_fixture.h"
+#include "support/log_formats.h"
 
 namespace {
 
@@ -61,19 +63,16 @@ enum Columns : unsigned {
 
 void ApplyColumns(RowSettings& s, unsigned c)
 {
-    s.TimeStamp = c & kTime;
-    s.AcceptCount = c & kAcceptCol;
-    s.RelativeTime = c & kRelTimeCol;
-    s.GasConcentration = c & kGas;
-    s.DemodulatedIR = c & kDemod;
-    s.Offset = c & kOffsetCol;
-    s.MinMaxADC = c & kMinMax;
-    s.Temperatures = c & kTemps;
-    s.AmbTemp = c & kAmbTempCol;
-    s.Pressures = c & kPress;
-    s.AmbPressure = c & kAmbPress;
-    s.RawNoxO2 = c & kRawNoO2;
-    s.Pef = c & kPefCol;
+    const std::pair<unsigned, bool RowSettings::*> switches[] = {
+        {kTime, &RowSettings::TimeStamp},       {kAcceptCol, &RowSettings::AcceptCount},
+        {kRelTimeCol, &RowSettings::RelativeTime}, {kGas, &RowSettings::GasConcentration},
+        {kDemod, &RowSettings::DemodulatedIR},  {kOffsetCol, &RowSettings::Offset},
+        {kMinMax, &RowSettings::MinMaxADC},     {kTemps, &RowSettings::Temperatures},
+        {kAmbTempCol, &RowSettings::AmbTemp},   {kPress, &RowSettings::Pressures},
+        {kAmbPress, &RowSettings::AmbPressure}, {kRawNoO2, &RowSettings::RawNoxO2},
+        {kPefCol, &RowSettings::Pef}};
+    for (const auto& [bit, member] : switches)
+        s.*member = (c & bit) != 0;
 }
 
 // A run of a case: per sample, what each bench does, one letter per bench 1 to 4:
@@ -229,9 +228,7 @@ void CheckReadBack(RoundTrip& t, const std::string& name)
 {
     QFile file(t.LogPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    LogFormats formats;
-    formats.DateFormats << QStringLiteral("dd/MM/yyyy");
-    formats.TimeFormats << QStringLiteral("HH:mm:ss");
+    const LogFormats formats = FixedClockLogFormats();
     LogReader reader(file, formats);
     LogReader::Line line;
     size_t next = 0;
