@@ -1,36 +1,109 @@
-# The layers, checked when the build is configured. Each library has a rank; a library may link
-# only libraries of a lower rank, and the core libraries (and halyard-log) must not reach a
-# window toolkit through any chain of links, so they build and run without a display.
-set(halyard_layer_ranks
-  kestrel_sim 1
-  halyard_link 1
-  halyard_rows 2
-  halyard_service_core 2
-  halyard_feed 3
-  halyard_station 4
-  halyard_stop_signals 4
-  halyard_log_chart 5
-  halyard_logger_core 6
-  halyard_logger_plot 7
-  halyard_service_options 6
-  halyard_ui 8
-  halyard_command_windows 9
-  halyard_service_windows 9
-  halyard_graph_windows 9
-  halyard_main_window 10
-)
+# The layers, checked when the build is configured. CONTRIBUTING.md's layer table is the one list
+# of them: each row names its folders and, in backquotes, the folders they may use; a folder may
+# use whatever those may use in turn. A library or program links only libraries of its own folder
+# or of a folder it may use, and the core libraries (and halyard-log) must not reach a window
+# toolkit through any chain of links, so they build and run without a display.
 set(halyard_core_libraries kestrel_sim halyard_link halyard_rows halyard_service_core halyard_feed
   halyard_station halyard_stop_signals halyard_logger_core halyard_service_options)
 
-function(halyard_rank target out)
-  list(FIND halyard_layer_ranks ${target} at)
-  if(at EQUAL -1)
-    set(${out} "" PARENT_SCOPE)
-  else()
-    math(EXPR at "${at} + 1")
-    list(GET halyard_layer_ranks ${at} rank)
-    set(${out} ${rank} PARENT_SCOPE)
+# Reads the table into halyard_layer_folders and, for each folder F, halyard_may_use_F (every
+# folder F may use).
+function(halyard_read_layer_table file)
+  file(READ ${file} text)
+  # A semicolon would split a row into list items.
+  string(REPLACE ";" "," text "${text}")
+  string(REGEX MATCH "\n\\|[ ]*Layer[ ]*\\|[^\n]*\n\\|[^\n]*\n(\\|[^\n]*\n)*" table "${text}")
+  if(table STREQUAL "")
+    message(FATAL_ERROR "${file}: no layer table (a header row \"| Layer | Folders | May use |\")")
   endif()
+  string(REGEX MATCHALL "\\|[^\n]*" rows "${table}")
+  list(REMOVE_AT rows 0 1) # the header and its rule
+  set(folders)
+  foreach(row ${rows})
+    if(NOT row MATCHES "^\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|")
+      message(FATAL_ERROR "${file}: a row of the layer table without its three columns: ${row}")
+    endif()
+    set(uses_cell "${CMAKE_MATCH_3}")
+    string(REGEX MATCHALL "`[^`]+`" row_folders "${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "`[^`]+`" row_uses "${uses_cell}")
+    string(REGEX REPLACE "`([^`]+)/?`" "\\1" row_folders "${row_folders}")
+    string(REGEX REPLACE "`([^`]+)/?`" "\\1" row_uses "${row_uses}")
+    list(TRANSFORM row_folders REPLACE "/$" "")
+    list(TRANSFORM row_uses REPLACE "/$" "")
+    if(NOT row_folders)
+      message(FATAL_ERROR "${file}: a row of the layer table names no folder: ${row}")
+    endif()
+    foreach(folder ${row_folders})
+      if(folder IN_LIST folders)
+        message(FATAL_ERROR "${file}: `${folder}/` stands in two rows of the layer table")
+      endif()
+      list(APPEND folders ${folder})
+      set(uses_${folder} ${row_uses})
+    endforeach()
+  endforeach()
+  foreach(folder ${folders})
+    foreach(used ${uses_${folder}})
+      if(NOT used IN_LIST folders)
+        message(FATAL_ERROR "${file}: `${folder}/` may use `${used}/`, which is in no row of the layer table")
+      endif()
+    endforeach()
+  endforeach()
+  # What a folder names, and what those name, until nothing more is reached.
+  set(grown TRUE)
+  while(grown)
+    set(grown FALSE)
+    foreach(folder ${folders})
+      foreach(used ${uses_${folder}})
+        foreach(further ${uses_${used}})
+          if(NOT further IN_LIST uses_${folder})
+            list(APPEND uses_${folder} ${further})
+            set(grown TRUE)
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endwhile()
+  foreach(folder ${folders})
+    if(folder IN_LIST uses_${folder})
+      message(FATAL_ERROR "${file}: the layer table goes round in a circle through `${folder}/`")
+    endif()
+    set(halyard_may_use_${folder} ${uses_${folder}} PARENT_SCOPE)
+  endforeach()
+  set(halyard_layer_folders ${folders} PARENT_SCOPE)
+endfunction()
+
+# The table's folder a target was made in (the deepest that holds it), or "" outside the table
+# and for targets found elsewhere (Qt, libmosquitto).
+function(halyard_folder_of target out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(imported ${target} IMPORTED)
+  if(imported)
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  set(best "")
+  foreach(folder ${halyard_layer_folders})
+    string(LENGTH "${folder}" n)
+    string(LENGTH "${best}" best_n)
+    if((rel STREQUAL folder OR rel MATCHES "^${folder}/") AND n GREATER best_n)
+      set(best ${folder})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+function(halyard_targets_below dir out)
+  get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    halyard_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 function(halyard_direct_links target out)
@@ -68,19 +141,19 @@ function(halyard_collect_links target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-list(LENGTH halyard_layer_ranks n)
-math(EXPR last "${n} - 1")
-foreach(i RANGE 0 ${last} 2)
-  list(GET halyard_layer_ranks ${i} lib)
-  if(NOT TARGET ${lib})
+halyard_read_layer_table(${PROJECT_SOURCE_DIR}/CONTRIBUTING.md)
+halyard_targets_below(${PROJECT_SOURCE_DIR} halyard_all_targets)
+foreach(target ${halyard_all_targets})
+  halyard_folder_of(${target} own)
+  if(own STREQUAL "")
     continue()
   endif()
-  halyard_rank(${lib} own)
-  halyard_direct_links(${lib} links)
+  halyard_direct_links(${target} links)
   foreach(dep ${links})
-    halyard_rank(${dep} theirs)
-    if(NOT theirs STREQUAL "" AND NOT theirs LESS own)
-      message(FATAL_ERROR "${lib} links ${dep}: a library may link only libraries of a lower layer")
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+    halyard_folder_of(${dep} theirs)
+    if(NOT theirs STREQUAL "" AND NOT theirs STREQUAL own AND NOT theirs IN_LIST halyard_may_use_${own})
+      message(FATAL_ERROR "${target} (${own}/) links ${dep} (${theirs}/): CONTRIBUTING.md's layer table does not let ${own}/ use ${theirs}/")
     endif()
   endforeach()
 endforeach()

@@ -3,6 +3,7 @@
 // CR LF ended and of the right columns, since each logged row is flushed to the file as it is written.
 // Asked to end by a signal instead, it shuts down as Exit does.
 #include "support/main_fixture.h"
+#include "support/process_signal.h"
 #include "sim/sim_server.h"
 
 #include <QProcess>
@@ -166,7 +167,7 @@ TEST_F(KillWhileLoggingTest, ASignalEndsTheProgramAsExitDoes)
         LogWatch watch;
         ASSERT_TRUE(QTest::qWaitFor([&] { return watch.Look(log) && watch.Lines >= 100; }, kWaitMs));
         ASSERT_EQ(SerialLockFiles(Places.Devices).size(), 2) << "the ports are held while it runs";
-        ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+        ASSERT_TRUE(SignalProgram(program, signal));
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kWaitMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);

@@ -163,8 +163,7 @@ TEST(MqttFeed, BrokerOutageKeepsOrderAndCountsDrops)
 {
     LocalBroker broker;
     // The subscriber's session must outlive the restart, or what arrives before it is back would be lost to it.
-    broker.Extra = "persistence true\npersistence_location " + broker.Dir.path().toStdString() +
-                   "/\nmax_queued_messages 100000\n";
+    broker.Extra = "persistence true\npersistence_location " + broker.Dir.path().toStdString() + "/\n";
     START_BROKER_OR_SKIP(broker);
     auto sub = std::make_unique<TestSubscriber>(broker.Port, "t/s1/bench1/row", "outage-subscriber");
     ASSERT_TRUE(sub->WaitSubscribed());

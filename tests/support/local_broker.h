@@ -92,6 +92,11 @@ public:
         if (const passwd* pw = getpwuid(getuid()))
             text += std::string("user ") + pw->pw_name + "\n";
         text += "log_dest none\n";
+        // A test counts every message its subscribers get. The broker keeps at most 1000 QoS 1
+        // messages waiting for a subscriber beyond the 20 on their way, and drops the rest
+        // unannounced: a feed that hands it a burst of rows while the subscriber's thread waits
+        // for the processor (a loaded machine) would lose rows the feed delivered. No bound here.
+        text += "max_queued_messages 0\n";
         text += Extra;
         f.write(text.c_str());
         f.close();

@@ -4,6 +4,7 @@
 // STOPPING on SIGTERM; what keeps it from starting is its STATUS, with no READY.
 #include "service_fixture.h"
 #include "support/main_fixture.h"
+#include "support/process_signal.h"
 #include "sim/sim_server.h"
 
 #include <QProcess>
@@ -119,7 +120,7 @@ TEST_F(LoggerNotifyTest, ReadyAfterThePortsOpenAndTheFirstRowThenStatusWithTheRo
     EXPECT_LE(MedianGap(pings), 750);
 
     // Stop as SIGTERM does, and the manager is told.
-    ASSERT_EQ(::kill(pid_t(Logger.processId()), SIGTERM), 0);
+    ASSERT_TRUE(SignalProgram(Logger, SIGTERM));
     ASSERT_TRUE(WaitFor([&] { return Logger.state() == QProcess::NotRunning; }));
     EXPECT_EQ(Logger.exitCode(), 0);
     EXPECT_EQ(Manager.With("STOPPING=1").size(), 1u);

@@ -3,6 +3,7 @@
 // cannot be opened (a busy one names its holder) give their messages and exit statuses, and it
 // needs no display.
 #include "support/main_fixture.h"
+#include "support/process_signal.h"
 #include "sim/sim_server.h"
 #include "support/small_disk.h"
 
@@ -88,7 +89,7 @@ TEST_F(LoggerProcessTest, StopSignalsStopTheBenchesAndLeaveACompleteLogWithItsSt
         ASSERT_TRUE(Logger.waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(path).count("\r\n") >= 30; }, 20000)) << Logger.readAllStandardError().toStdString();
         EXPECT_EQ(SerialLockFiles(Places.Devices).size(), 2) << "the ports are held while it runs";
-        ASSERT_EQ(::kill(pid_t(Logger.processId()), signal), 0);
+        ASSERT_TRUE(SignalProgram(Logger, signal));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Logger.state() == QProcess::NotRunning; }, 10000));
         EXPECT_EQ(Logger.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(Logger.exitCode(), 0) << Logger.readAllStandardError().toStdString();
@@ -118,14 +119,28 @@ TEST_F(LoggerProcessTest, AnIgnoredHangUpKeepsItRunning)
     Logger.start(kProgram, {QStringLiteral("--benches"), QStringLiteral("1"), QStringLiteral("--log"), path});
     ASSERT_TRUE(Logger.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(path).count("\r\n") >= 10; }, 20000));
-    ASSERT_EQ(::kill(pid_t(Logger.processId()), SIGHUP), 0);
+    ASSERT_TRUE(SignalProgram(Logger, SIGHUP));
     const qsizetype lines = ReadAll(path).count("\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(path).count("\r\n") >= lines + 20; }, 20000)) << "rows stopped";
-    EXPECT_EQ(Logger.state(), QProcess::Running);
-    ASSERT_EQ(::kill(pid_t(Logger.processId()), SIGTERM), 0);
+    ASSERT_EQ(Logger.state(), QProcess::Running) << "the hang-up ended it";
+    ASSERT_TRUE(SignalProgram(Logger, SIGTERM));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logger.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(Logger.exitCode(), 0);
     EXPECT_TRUE(ReadAll(path).endsWith("\r\n\r\n"));
+}
+
+// The tests signal the logger through a helper that refuses a program not running: its process id
+// is then 0, and kill(0, ...) would reach the whole test run. Signal 0 only asks whether the
+// process is there, so a refusal gone missing shows here as a success, not as a stopped run.
+TEST(SignalProgram, RefusesAProgramThatIsNotRunning)
+{
+    QProcess never;
+    EXPECT_FALSE(SignalProgram(never, 0));
+    QProcess ended;
+    ended.start(kProgram, {QStringLiteral("--help")});
+    ASSERT_TRUE(ended.waitForFinished());
+    EXPECT_EQ(ended.processId(), 0);
+    EXPECT_FALSE(SignalProgram(ended, 0));
 }
 
 // The disk fills up under a running logger: it says once why writing failed, ends with exit

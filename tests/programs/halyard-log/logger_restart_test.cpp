@@ -6,6 +6,7 @@
 #include "scripted_replies.h"
 #include "service_fixture.h"
 #include "support/main_fixture.h"
+#include "support/process_signal.h"
 #include "sim/sim_server.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ TEST(LoggerRestart, KilledAndStartedAgainWithTheSameConfigurationItKeepsOneLog)
     logger.start(QStringLiteral(HALYARD_LOG_EXE), args);
     ASSERT_TRUE(logger.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsAfter(0) >= 20; }, kWaitMs)) << logger.readAllStandardError().toStdString();
-    ASSERT_EQ(::kill(pid_t(logger.processId()), SIGKILL), 0);
+    ASSERT_TRUE(SignalProgram(logger, SIGKILL));
     ASSERT_TRUE(QTest::qWaitFor([&] { return logger.state() == QProcess::NotRunning; }, kWaitMs));
     const QByteArray before = ReadAll(log);
     const std::vector<ReadLine> first = ReadLog(before);
@@ -90,7 +91,7 @@ TEST(LoggerRestart, KilledAndStartedAgainWithTheSameConfigurationItKeepsOneLog)
     logger.start(QStringLiteral(HALYARD_LOG_EXE), args);
     ASSERT_TRUE(logger.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsAfter(first.size()) >= 20; }, kWaitMs)) << logger.readAllStandardError().toStdString();
-    ASSERT_EQ(::kill(pid_t(logger.processId()), SIGTERM), 0);
+    ASSERT_TRUE(SignalProgram(logger, SIGTERM));
     ASSERT_TRUE(QTest::qWaitFor([&] { return logger.state() == QProcess::NotRunning; }, kWaitMs));
     EXPECT_EQ(logger.exitCode(), 0) << logger.readAllStandardError().toStdString();
 

@@ -28,6 +28,7 @@
 #include "support/fake_host.h"
 #include "ui/service/parameter_editor.h"
 #include "support/pty_fixture.h"
+#include "support/process_signal.h"
 #include "sim/sim_server.h"
 
 namespace {
@@ -345,7 +346,7 @@ TEST_F(ServiceProgramTest, SigtermInMidDownloadEndsTheDownload)
     const QString file = WriteFile(QStringLiteral("big.s19"), FirmwareFile(2000, 5, &image));
     Launch({"upgrade", "--benches", "2", file});
     ASSERT_TRUE(WaitFor([&] { return bench.Flash().WritesReceived() >= 20; }, 20000));
-    ASSERT_EQ(::kill(pid_t(Program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(SignalProgram(Program, SIGTERM));
     const int status = Wait(20000);
     EXPECT_NE(status, 0);
     EXPECT_EQ(status, 1);
