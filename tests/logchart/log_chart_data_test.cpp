@@ -8,7 +8,7 @@
 
 #include "logchart/log_chart_data.h"
 #include "logchart/log_chart_view.h"
-#include "chart_test_formats.h"
+#include "support/log_formats.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct MemoryLog {
     {
         In.setData(QByteArray::fromStdString(text));
         In.open(QIODevice::ReadOnly);
-        Ok = Data.Read(In, &Error, ChartTestFormats());
+        Ok = Data.Read(In, &Error, FixedClockLogFormats());
     }
     const LogTrace* Trace(const QString& name) const
     {
@@ -247,7 +247,7 @@ TEST(LogChartView, ASingleSpikeInTwoMillionPointsShowsZoomedOut)
     in.setData(QByteArray::fromStdString(LongLog(rows, spike)));
     in.open(QIODevice::ReadOnly);
     auto data = std::make_unique<LogChartData>();
-    ASSERT_TRUE(data->Read(in, nullptr, ChartTestFormats()));
+    ASSERT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
     ASSERT_EQ(data->Rows(), rows);
     const LogChartData& read = *data;
     LogChartView view;
@@ -287,7 +287,7 @@ TEST(LogChartView, LinesBreakAtGapsAndRunsAndEndAtTheFrame)
               "08:00:30     4.00        1   2.00     3   4.00        5   6.00     7"})));
     in.open(QIODevice::ReadOnly);
     QString error;
-    ASSERT_TRUE(data->Read(in, &error, ChartTestFormats())) << error.toStdString();
+    ASSERT_TRUE(data->Read(in, &error, FixedClockLogFormats())) << error.toStdString();
     LogChartView view;
     view.AddFile(std::move(data));
     view.FitAll();
@@ -327,7 +327,7 @@ TEST(LogChartView, ASilentBenchsGapStaysAGapAtEveryZoom)
     QBuffer in;
     in.setData(QByteArray::fromStdString(text));
     in.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(data->Read(in, nullptr, ChartTestFormats()));
+    ASSERT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
     LogChartView view;
     view.AddFile(std::move(data));
     const double t0 = At(2013, 1, 17, 8, 0, 0);
@@ -362,7 +362,7 @@ TEST(LogChartView, TogglesAndAxes)
     in.setData(QByteArray::fromStdString(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGas2,
                                                 "08:00:00     1.00      100   2.00     3   4.00        5   6.00     7"})));
     in.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(data->Read(in, nullptr, ChartTestFormats()));
+    ASSERT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
     LogChartView view;
     view.AddFile(std::move(data));
     view.FitAll();

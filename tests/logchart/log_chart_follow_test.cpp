@@ -11,7 +11,7 @@
 #include <string>
 
 #include "logchart/log_chart_data.h"
-#include "chart_test_formats.h"
+#include "support/log_formats.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST(LogChartFollow, ALogReplacedUnderItsNameIsReadAgain)
         ASSERT_TRUE(WriteFile(path, FollowedLog("RUN.LOG", "17/01/2013", ten, 40)));
         LogChartData data;
         QString error;
-        ASSERT_TRUE(data.Open(path, &error, ChartTestFormats())) << error.toStdString();
+        ASSERT_TRUE(data.Open(path, &error, FixedClockLogFormats())) << error.toStdString();
         ASSERT_EQ(data.Rows(), 40u);
         ASSERT_TRUE(c.Change(path));
         data.Update();
@@ -102,7 +102,7 @@ TEST(LogChartFollow, RotatedLogIsFollowedIntoItsNextFiles)
     // A file of another name that merely looks like a continuation is left alone.
     ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("run-2.LOG")), FollowedLog("run-2.LOG", "19/01/2013", 0, 7)));
     LogChartData data;
-    ASSERT_TRUE(data.Open(first, nullptr, ChartTestFormats()));
+    ASSERT_TRUE(data.Open(first, nullptr, FixedClockLogFormats()));
     EXPECT_EQ(data.Update(), 0u);
 
     // The last line of the full file is whole before the next file is made.

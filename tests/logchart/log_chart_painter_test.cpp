@@ -12,7 +12,7 @@
 #include "logchart/log_chart_export.h"
 #include "logchart/log_chart_painter.h"
 #include "logchart/log_chart_view.h"
-#include "chart_test_formats.h"
+#include "support/log_formats.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::unique_ptr<LogChartData> TwoBenchChart(int rows)
     in.setData(QByteArray::fromStdString(text));
     in.open(QIODevice::ReadOnly);
     auto data = std::make_unique<LogChartData>();
-    EXPECT_TRUE(data->Read(in, nullptr, ChartTestFormats()));
+    EXPECT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
     return data;
 }
 
