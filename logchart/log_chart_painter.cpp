@@ -343,7 +343,8 @@ void LogChartPainter::PaintTraces(QPainter& p, const QRect& plot) const
         QColor fill = TraceColor(View.Trace(id));
         fill.setAlpha(60);
         p.setBrush(fill);
-        const YScale y(View.AxisAt(View.AxisOf(id)), AxisArea(View.AxisOf(id), plot));
+        const int axis = View.AxisOf(id);
+        const YScale y(View.AxisAt(axis), AxisArea(axis, plot));
         p.setClipRect(y.Area);
         for (size_t s = 0; s < band.Starts.size(); ++s) {
             const size_t a = band.Starts[s];
@@ -364,7 +365,8 @@ void LogChartPainter::PaintTraces(QPainter& p, const QRect& plot) const
         const LogChartView::Polyline line = View.Line(id, width);
         if (line.X.empty())
             continue;
-        const YScale y(View.AxisAt(View.AxisOf(id)), AxisArea(View.AxisOf(id), plot));
+        const int axis = View.AxisOf(id);
+        const YScale y(View.AxisAt(axis), AxisArea(axis, plot));
         p.setClipRect(y.Area);
         QPainterPath path;
         for (size_t s = 0; s < line.Starts.size(); ++s) {
