@@ -38,6 +38,7 @@ public:
     int OutBuffFree() override { return 4096; }
     void PutChar(uint8_t) override {}
     void PutBlock(const uint8_t*, int) override {}
+    bool IsOpen() const override { return true; }
 };
 
 // The reply frame of one raw IR block: ACK, code, length, data, checksum.

@@ -115,7 +115,13 @@ void BenchRecord::RequestWriteFlashMemory(const std::array<uint8_t, 4>& address,
     c.Send(Port);
 }
 
-void BenchRecord::RequestEndFlashDownload() { Simple(0x28); }
+// Ends a download that may be stopped half-way: the write frame still going out must reach the
+// bench whole, or a receiver that counts the frame's length would take this request as its data.
+void BenchRecord::RequestEndFlashDownload()
+{
+    Commands[0x28].Begin(0x28);
+    Commands[0x28].Send(Port, true);
+}
 void BenchRecord::RequestFilter(uint8_t bits) { SendBytes(*this, 0x45, bits); }
 void BenchRecord::RequestSelectDemodulation(uint8_t algorithm) { SendBytes(*this, 0x46, algorithm); }
 

@@ -61,7 +61,7 @@ public:
     bool Reopen();
     // Writes the trace file first when tracing. Closing a closed port does nothing.
     void Close();
-    bool IsOpen() const;
+    bool IsOpen() const override;
     // Why the last Open failed, in words that say what to do about it.
     QString LastError() const { return lastError_; }
 

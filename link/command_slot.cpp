@@ -38,12 +38,13 @@ uint8_t CommandSlot::Checksum() const
     return uint8_t((256 - s) & 0xFFu);
 }
 
-int CommandSlot::Send(IComPort* port)
+int CommandSlot::Send(IComPort* port, bool keepQueued)
 {
     FirstReplyPending = true;
     if (!port)
         return Length + 4;
-    port->FlushOutBuffer();
+    if (!keepQueued)
+        port->FlushOutBuffer();
     if (port->OutBuffFree() < Length + 4)
         return Length + 4;
     port->PutChar(Start);

@@ -41,7 +41,9 @@ struct CommandSlot {
     void AddByte(uint8_t b);
     void AddWord(uint16_t w);
     // Transmits the request; 0 when sent, Length + 4 when the output buffer had no room.
-    int Send(IComPort* port);
+    // Bytes still queued are dropped first (a stale request must not go out late), unless
+    // keepQueued: then the request follows them, and a frame already on its way is not cut.
+    int Send(IComPort* port, bool keepQueued = false);
 
     // Checksum byte of the request built so far.
     uint8_t Checksum() const;

@@ -20,4 +20,6 @@ public:
     // Queue bytes for sending, in call order, without waiting.
     virtual void PutChar(uint8_t b) = 0;
     virtual void PutBlock(const uint8_t* bytes, int n) = 0;
+    // False once the port is closed or its device went away: nothing sent reaches a bench.
+    virtual bool IsOpen() const = 0;
 };

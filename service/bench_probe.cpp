@@ -19,10 +19,12 @@ bool BenchProbe::Claimed(const RxFrame& f)
     if (Finished() || f.Code != kSystemId)
         return false;
     SetProgress(1, 1, 0);
-    std::string said = f.Start == kNak ? "bench answers (System ID refused" +
-                                             NakReasonText(f.Length > 0 ? f.Data[0] : 0) + ")"
-                                       : "bench answers, serial number " +
-                                             link_.Benches[size_t(Bench())].SystemId.SerialNumber;
+    // A bench that refuses (its boot program is active, say) would refuse the run as well.
+    if (f.Start == kNak) {
+        Finish(false, "System Identification refused" + NakReasonText(f.Length > 0 ? f.Data[0] : 0));
+        return true;
+    }
+    std::string said = "bench answers, serial number " + link_.Benches[size_t(Bench())].SystemId.SerialNumber;
     if (!Checked.empty())
         said += "; " + Checked;
     Finish(true, said + "; nothing sent that changes the bench");

@@ -1,6 +1,7 @@
 #pragma once
-// Does the bench answer? System Identification, which changes nothing on a bench; an
-// acknowledgement or a refusal both show it is there, the link's time-out that it is not.
+// Does the bench answer? System Identification, which changes nothing on a bench: an
+// acknowledgement passes; a refusal (its boot program is active, say) fails as the real run
+// would, and the link's time-out says it is not there.
 #include "service/bench_procedure.h"
 
 class Link;

@@ -1,5 +1,6 @@
 #include "service/cal_load_machine.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -93,25 +94,29 @@ CalLoadMachine::CalLoadMachine(CalLoadPorts ports) : io_(std::move(ports)) {}
 
 CalLoadMachine::~CalLoadMachine() { CloseFiles(); }
 
-void CalLoadMachine::CloseFiles()
+bool CalLoadMachine::CloseFiles()
 {
-    if (trace_) {
-        std::fclose(trace_);
-        trace_ = nullptr;
-    }
     reader_.reset();
     if (calFile_.is_open())
         calFile_.close();
+    if (!trace_.IsOpen() || trace_.Commit())
+        return true;
+    if (io_.Warning)
+        io_.Warning("trace " + TracePath + ": " + trace_.Error().toStdString());
+    return false;
 }
 
 void CalLoadMachine::Trace(const char* format, ...)
 {
-    if (!trace_)
+    if (!trace_.IsOpen())
         return;
+    char line[4200];
     va_list args;
     va_start(args, format);
-    std::vfprintf(trace_, format, args);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (n > 0)
+        trace_.Write(line, std::min<qint64>(n, qint64(sizeof line) - 1));
 }
 
 void CalLoadMachine::Start()
@@ -228,8 +233,10 @@ void CalLoadMachine::Action()
         retryCount_ = 0;
         CloseFiles();
         calFile_.open(CalFileNames[size_t(k)], std::ios::in | std::ios::binary);
-        trace_ = std::fopen(TracePath.c_str(), "wb");
-        if (!calFile_.is_open() || CalFileNames[size_t(k)].empty() || !trace_) {
+        const bool traced = trace_.Open(QString::fromStdString(TracePath));
+        if (!calFile_.is_open() || CalFileNames[size_t(k)].empty() || !traced) {
+            if (!traced && io_.Warning)
+                io_.Warning("trace " + TracePath + ": " + trace_.Error().toStdString());
             errorFlag_ = true;
             return Next(kEnd, 500);
         }
@@ -452,8 +459,10 @@ void CalLoadMachine::TempCheck(int which)
 void CalLoadMachine::EndState()
 {
     const int k = benchIndex_;
-    // Both files close here whether or not the trace could be created.
-    CloseFiles();
+    // Both files close here whether or not the trace could be created; a trace that could not
+    // be written whole fails the bench.
+    if (!CloseFiles())
+        errorFlag_ = true;
     io_.ShowStatus("eCalLoadEnd");
     char text[64];
     if (errorFlag_) {

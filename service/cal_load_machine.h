@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "service/cal_file.h"
+#include "service/whole_file.h"
 
 struct RxFrame;
 
@@ -64,8 +65,9 @@ public:
     void Tick() { Step(nullptr); }
     // A routed reply; a NAK raises ErrorFlag first.
     void Reply(const RxFrame& frame);
-    // Program end or window gone: close what is open.
-    void CloseFiles();
+    // Program end or window gone: close what is open. False when the trace could not be
+    // written whole (the reason went to Warning).
+    bool CloseFiles();
 
     bool LoadMode = true;
     std::array<std::string, 4> CalFileNames;
@@ -114,5 +116,6 @@ private:
     std::array<std::vector<float>, 3> tempValues_;
     std::ifstream calFile_;
     std::unique_ptr<CalFileReader> reader_;
-    std::FILE* trace_ = nullptr;
+    // Written whole: it replaces the last run's trace when the bench ends.
+    WholeFile trace_;
 };

@@ -1,9 +1,12 @@
 #include "service/cal_run.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "link/command_slot.h"
 #include "link/link.h"
+#include "service/cal_file.h"
+#include "service/param_file.h"
 #include "service/param_read_back.h"
 
 namespace {
@@ -67,8 +70,46 @@ void CalRun::Status(const std::string& text)
 void CalRun::Start()
 {
     SetStage(settings_.Load ? "load" : "check");
+    if (settings_.CheckSerial) {
+        std::ifstream in(settings_.File, std::ios::in | std::ios::binary);
+        CalFileReader reader(in);
+        // A file without one is refused by the machine, with its own words.
+        if (in.is_open() && reader.ReadSerialNumber(&fileSerial_) && !fileSerial_.empty()) {
+            SetStage("serial");
+            link_.Benches[size_t(Bench())].RequestReadFlashParameters(1);
+            return;
+        }
+    }
+    StartMachine();
+}
+
+void CalRun::StartMachine()
+{
+    fileSerial_.clear();
+    SetStage(settings_.Load ? "load" : "check");
     started_ = true;
     Drive([this] { machine_.Start(); });
+}
+
+void CalRun::SerialAnswered(const RxFrame& f)
+{
+    if (f.Start == kNak)
+        return Finish(false, "parameter 1 (the serial number) refused" + NakReasonText(f.Length > 0 ? f.Data[0] : 0));
+    std::string bench = ReplyValueText(f.Data.data(), f.Length);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!bench.empty() && blank(bench.back()))
+        bench.pop_back();
+    bench.erase(0, std::min(bench.size(), size_t(std::find_if_not(bench.begin(), bench.end(), blank) - bench.begin())));
+    if (bench != fileSerial_)
+        return Finish(false, "the .CAL file is for serial number " + fileSerial_ + ", the bench's is " + bench +
+                                 " (parameter 1); nothing loaded (--any-serial loads it anyway)");
+    StartMachine();
+}
+
+void CalRun::TimedOut(uint8_t code)
+{
+    if (!Finished() && !started_ && !fileSerial_.empty() && code == 0x49)
+        Finish(false, "no answer to Read Flash Parameters of parameter 1 (time-out)");
 }
 
 void CalRun::Update()
@@ -110,6 +151,10 @@ void CalRun::Cancel()
 
 bool CalRun::Claimed(const RxFrame& frame)
 {
+    if (!Finished() && !started_ && !fileSerial_.empty() && frame.Code == 0x49) {
+        SerialAnswered(frame);
+        return true;
+    }
     if (Finished() || machine_.CalState() <= 0)
         return false;
     // Refusals of all four flash parameter codes, acknowledgements of the three it steps on.

@@ -17,6 +17,9 @@ struct CalRunSettings {
     std::string File;          // the .CAL file
     std::string TracePath;     // this bench's trace
     int StepPercent = 100;     // the machine's step intervals, as a percentage of its own
+    // Load only into the bench the file is for: its serial number line must be the bench's
+    // parameter 1 (a swapped port would load another bench's calibration).
+    bool CheckSerial = false;
 };
 
 class CalRun : public BenchProcedure {
@@ -30,10 +33,14 @@ public:
     void Start() override;
     void Cancel() override;
     bool Claimed(const RxFrame& frame) override;
+    void TimedOut(uint8_t code) override;
 
     const CalLoadMachine& Machine() const { return machine_; }
 
 private:
+    void StartMachine();
+    void SerialAnswered(const RxFrame& frame);
+
     template <class F>
     void Drive(F&& event);
     void Status(const std::string& text);
@@ -48,6 +55,7 @@ private:
     std::string warning_;
     bool nakSeen_ = false;
     bool started_ = false;
+    std::string fileSerial_;   // the .CAL file's, while the bench's is asked for
     int checks_ = 0;
     int retries_ = 0;
     int lastRetryCount_ = 0;

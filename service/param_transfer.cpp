@@ -18,7 +18,8 @@ QString HexTwo(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Cha
 ParamTransfer::~ParamTransfer()
 {
     paramFile_.close();
-    traceFile_.close();
+    outFile_.Discard();
+    traceFile_.Commit();
 }
 
 void ParamTransfer::Start(bool download)
@@ -27,6 +28,7 @@ void ParamTransfer::Start(bool download)
     ErrorText.clear();
     TransferRetries = 0;
     TransferBench = 0;
+    FileErrorReason.clear();
     ListEnd.fill(-1);
     Download = download;
     view_.ShowParameter(QString());
@@ -90,6 +92,13 @@ void ParamTransfer::Fail(const QString& text)
     ErrorText = text;
 }
 
+void ParamTransfer::FileFault(const QString& text, const WholeFile& file)
+{
+    if (!TransferError)
+        FileErrorReason = file.Error();
+    Fail(text);
+}
+
 void ParamTransfer::Step(const RxFrame* reply)
 {
     view_.StopTimer();
@@ -122,11 +131,10 @@ void ParamTransfer::StepUpload(const RxFrame* reply)
             if (!path.isEmpty() && QFile::exists(path) && !view_.AskOverwrite()) {
                 TransferAbort = true;
             } else {
-                paramFile_.setFileName(path);
-                if (path.isEmpty() || !paramFile_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                    Fail(QStringLiteral(" File Error "));
+                if (path.isEmpty() || !outFile_.Open(path)) {
+                    FileFault(QStringLiteral(" File Error "), outFile_);
                 } else if (!OpenTrace()) {
-                    Fail(QStringLiteral(" Try File Error "));
+                    FileFault(QStringLiteral(" Try File Error "), traceFile_);
                 } else {
                     Trace("CalLoadState = eReadyForULoad \n");
                     TransferRetries = 0;
@@ -189,7 +197,12 @@ void ParamTransfer::StepUpload(const RxFrame* reply)
         } else {
             const std::string name = view_.ParamName(ParamIndex);
             const std::string lines = UploadEntryLines(ParamIndex, name, reply->Data.data(), reply->Length);
-            paramFile_.write(lines.data(), qint64(lines.size()));
+            if (!outFile_.Write(lines.data(), qint64(lines.size()))) {
+                FileFault(QStringLiteral(" File Error "), outFile_);
+                TransferState = 14;
+                Tick();
+                return;
+            }
             const std::string value = ReplyValueText(reply->Data.data(), reply->Length);
             Trace("CalLoadState = eReadParamUAck, Time = %10d\n", Elapsed());
             Trace("// %d %s, Time = %10d \n", ParamIndex, name.c_str(), Elapsed());
@@ -221,7 +234,7 @@ void ParamTransfer::StepDownload(const RxFrame* reply)
                 Fail(QStringLiteral(" File Error "));
                 TransferState = 14;
             } else if (!OpenTrace()) {
-                Fail(QStringLiteral(" Try File Error "));
+                FileFault(QStringLiteral(" Try File Error "), traceFile_);
                 TransferState = 14;
             } else {
                 reader_ = std::make_unique<ParamFileReader>(paramFile_);
@@ -307,17 +320,24 @@ void ParamTransfer::StepDownload(const RxFrame* reply)
     }
 }
 
-void ParamTransfer::EndOfBench()
+void ParamTransfer::CloseBenchFiles()
 {
     reader_.reset();
-    if (paramFile_.isOpen()) {
-        paramFile_.flush();
+    if (paramFile_.isOpen())
         paramFile_.close();
+    if (outFile_.IsOpen()) {
+        if (TransferError || TransferAbort)
+            outFile_.Discard();
+        else if (!outFile_.Commit())
+            FileFault(QStringLiteral(" File Error "), outFile_);
     }
-    if (traceFile_.isOpen()) {
-        traceFile_.flush();
-        traceFile_.close();
-    }
+    if (traceFile_.IsOpen() && !traceFile_.Commit())
+        FileFault(QStringLiteral(" Try File Error "), traceFile_);
+}
+
+void ParamTransfer::EndOfBench()
+{
+    CloseBenchFiles();
     const QString mode = Download ? QStringLiteral(" Download") : QStringLiteral(" Upload");
     if (TransferError || TransferAbort) {
         if (TransferError)
@@ -354,14 +374,13 @@ QString ParamTransfer::ListEndsText() const
 
 bool ParamTransfer::OpenTrace()
 {
-    traceFile_.close();
-    traceFile_.setFileName(TracePath.isEmpty() ? QDir::current().filePath(QStringLiteral("tryfile.txt")) : TracePath);
-    return traceFile_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    traceFile_.Discard();
+    return traceFile_.Open(TracePath.isEmpty() ? QDir::current().filePath(QStringLiteral("tryfile.txt")) : TracePath);
 }
 
 void ParamTransfer::Trace(const char* format, ...)
 {
-    if (!traceFile_.isOpen())
+    if (!traceFile_.IsOpen())
         return;
     char line[4200];
     va_list args;
@@ -369,7 +388,7 @@ void ParamTransfer::Trace(const char* format, ...)
     const int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     if (n > 0)
-        traceFile_.write(line, std::min<qint64>(n, qint64(sizeof line) - 1));
+        traceFile_.Write(line, std::min<qint64>(n, qint64(sizeof line) - 1));
 }
 
 int ParamTransfer::Elapsed() const { return int(view_.NowSeconds() - startSeconds_); }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "service/param_file.h"
+#include "service/whole_file.h"
 
 struct RxFrame;
 
@@ -84,6 +85,9 @@ public:
     std::array<int, 4> ListEnd{-1, -1, -1, -1};
     // The trace of the run ("tryfile.txt" in the working directory unless set).
     QString TracePath;
+    // The system's words for the last file fault of a " File Error " or " Try File Error "
+    // ("No space left on device"); empty when there was none.
+    QString FileErrorReason;
 
 private:
     void Step(const RxFrame* reply);
@@ -97,10 +101,16 @@ private:
     void Trace(const char* format, ...);
     int Elapsed() const;
     void Fail(const QString& text);
+    // A fault of the uploaded file or the trace, with the system's reason.
+    void FileFault(const QString& text, const WholeFile& file);
+    // The files of the bench that ends: an upload is put in place only when it is whole and the
+    // run went well; the trace is kept either way.
+    void CloseBenchFiles();
 
     View& view_;
-    QFile paramFile_;
-    QFile traceFile_;
+    QFile paramFile_;    // download: the file read
+    WholeFile outFile_;  // upload: the file written
+    WholeFile traceFile_;
     std::unique_ptr<ParamFileReader> reader_;
     std::string valueText_;
     // Upload: entries written for the bench in progress, and the number of the last.

@@ -64,7 +64,8 @@ void ParamTransferRun::Update()
     timer_.stop();
     const QString text = state_.simplified();
     if (transfer_.TransferError)
-        Finish(false, text.toStdString());
+        Finish(false, transfer_.FileErrorReason.isEmpty() ? text.toStdString()
+                                                          : (text + QStringLiteral(": ") + transfer_.FileErrorReason).toStdString());
     else if (declinedOverwrite_)
         Finish(false, settings_.File.toStdString() + " exists (--overwrite replaces it)");
     else if (transfer_.TransferAbort)
@@ -77,6 +78,14 @@ void ParamTransferRun::Cancel()
 {
     if (Finished())
         return;
+    // This bench's part is done and its file in place; the machine only steps past the benches
+    // not ticked. The transfer succeeded: let it say so rather than call it aborted.
+    if (started_ && transfer_.TransferBench > Bench() && !transfer_.TransferError) {
+        while (!Finished() && transfer_.TransferState != 0)
+            Drive([this] { transfer_.TimerTick(); });
+        if (Finished())
+            return;
+    }
     // The end of a bench closes the files; the run is over at once.
     Drive([this] { transfer_.Cancel(); });
     if (!Finished())

@@ -39,6 +39,9 @@ bool UpgradeMachine::Start(int bench, const std::string& path)
     }
     image_ = std::move(*check.Image);
     Kind = image_.Kind;
+    if (end_ == UpgradeEnd::Waiting)
+        SetEndTimer(false);
+    end_ = UpgradeEnd::None;
     next_ = 0;
     recordsWritten_ = 0;
     bench_ = bench;
@@ -52,6 +55,14 @@ bool UpgradeMachine::Start(int bench, const std::string& path)
 
 void UpgradeMachine::Reply(const RxFrame& frame)
 {
+    if (end_ == UpgradeEnd::Waiting) {
+        // The write that was on its way may be answered first; only this reply ends the wait.
+        if (frame.Code != 0x28)
+            return;
+        SetEndTimer(false);
+        end_ = frame.Start == kAck ? UpgradeEnd::Acknowledged : UpgradeEnd::NotAcknowledged;
+        return;
+    }
     if (!busy_ || frame.Code != awaiting_)
         return;
     const bool ack = frame.Start == kAck;
@@ -139,7 +150,7 @@ void UpgradeMachine::SendNextRecord()
 void UpgradeMachine::FailDownload(UpgradeDisplay::Item UpgradeDisplay::*label, const std::string& message)
 {
     busy_ = false;
-    req_.EndFlashDownload(bench_); // leave the bench's download mode
+    EndStoppedDownload(); // leave the bench's download mode
     display_.ProgrammingText.Look = Colour::Red;
     (display_.*label).Look = Colour::Red;
     display_.StartEnabled = true;
@@ -154,11 +165,50 @@ void UpgradeMachine::Close()
     // A download stopped half-way must not leave the bench in its boot program's
     // download mode; the reply to this request is no longer the run's.
     if (aborted)
-        req_.EndFlashDownload(bench_);
+        EndStoppedDownload();
     ResetDisplay();
     image_ = FirmwareImage{};
     next_ = 0;
     display_.StartEnabled = true;
     if (aborted && req_.Warning)
         req_.Warning("Download aborted");
+}
+
+void UpgradeMachine::EndStoppedDownload()
+{
+    endTries_ = 0;
+    if (!PortOpen()) {
+        end_ = UpgradeEnd::PortLost;
+        return;
+    }
+    end_ = UpgradeEnd::Waiting;
+    SendEnd();
+}
+
+void UpgradeMachine::SendEnd()
+{
+    ++endTries_;
+    req_.EndFlashDownload(bench_);
+    SetEndTimer(true);
+}
+
+void UpgradeMachine::EndReplyTimedOut()
+{
+    if (end_ != UpgradeEnd::Waiting)
+        return;
+    if (endTries_ < kEndTries && PortOpen())
+        return SendEnd();
+    end_ = UpgradeEnd::NotAcknowledged;
+}
+
+std::string UpgradeMachine::EndResultText() const
+{
+    switch (end_) {
+    case UpgradeEnd::Acknowledged: return "End Flash Download acknowledged";
+    case UpgradeEnd::NotAcknowledged: return "End Flash Download not acknowledged";
+    case UpgradeEnd::PortLost: return "port lost, End Flash Download not sent";
+    case UpgradeEnd::None:
+    case UpgradeEnd::Waiting: break;
+    }
+    return {};
 }

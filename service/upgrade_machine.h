@@ -39,7 +39,15 @@ struct UpgradeRequests {
     std::function<void(int)> SoftReset;
     // A warning box (queued by the message sink while a reply is handled).
     std::function<void(const std::string&)> Warning;
+    // The bench's port is open (none: taken as open).
+    std::function<bool(int)> PortOpen;
+    // The owner's single-shot timer for the reply to End Flash Download: started (true)
+    // for kEndReplyMs, or stopped (false). Its expiry is EndReplyTimedOut.
+    std::function<void(bool)> EndTimer;
 };
+
+// What became of the End Flash Download that ends a download stopped half-way.
+enum class UpgradeEnd { None, Waiting, Acknowledged, NotAcknowledged, PortLost };
 
 class UpgradeMachine {
 public:
@@ -58,8 +66,21 @@ public:
     void Close();
     // Cancel: as closing.
     void Cancel() { Close(); }
+    // The owner's EndTimer ran out: End Flash Download is sent once more, then given up.
+    void EndReplyTimedOut();
+
+    // Time given to the reply of End Flash Download, as to any request of the link.
+    static constexpr int kEndReplyMs = 2000;
+    static constexpr int kEndTries = 2;
 
     bool Busy() const { return busy_; }
+    // End Flash Download of a stopped download waits for its reply; the bench's replies are still
+    // wanted.
+    bool Ending() const { return end_ == UpgradeEnd::Waiting; }
+    UpgradeEnd EndResult() const { return end_; }
+    // "End Flash Download acknowledged", "... not acknowledged", "port lost, End Flash Download
+    // not sent"; empty while none was needed or the reply is awaited.
+    std::string EndResultText() const;
     const UpgradeDisplay& Display() const { return display_; }
     int TotalLines() const { return image_.TotalLines; }
     int LinesDone() const { return linesDone_; }
@@ -77,6 +98,15 @@ private:
     void SendNextRecord();
     void FailDownload(UpgradeDisplay::Item UpgradeDisplay::*label, const std::string& message);
     void Finish();
+    // Takes the bench out of download mode after a stop, and waits for the reply.
+    void EndStoppedDownload();
+    void SendEnd();
+    bool PortOpen() const { return !req_.PortOpen || req_.PortOpen(bench_); }
+    void SetEndTimer(bool on) const
+    {
+        if (req_.EndTimer)
+            req_.EndTimer(on);
+    }
 
     UpgradeRequests req_;
     UpgradeDisplay display_;
@@ -92,4 +122,6 @@ private:
     int recordsWritten_ = 0;
     int64_t addressMin_ = 4294967295LL;
     int64_t addressMax_ = 0;
+    UpgradeEnd end_ = UpgradeEnd::None;
+    int endTries_ = 0;
 };

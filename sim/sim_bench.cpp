@@ -92,6 +92,14 @@ SimBench::SimBench(const SimBenchConfig& config)
     for (uint8_t code : {0x01, 0x06, 0x44, 0x40, 0x41, 0x42})
         streams_[code] = Stream{};
     model_.Advance(0);
+    params_.SetSerialNumber(SerialNumber());
+}
+
+std::string SimBench::SerialNumber() const
+{
+    char serial[8];
+    std::snprintf(serial, sizeof serial, "KS%04d", 1000 + std::clamp(config_.benchNumber, 0, 8999));
+    return serial;
 }
 
 uint32_t SimBench::NextRandom()
@@ -392,10 +400,8 @@ void SimBench::Handle(const RequestFrame& f)
     }
     case 0x04:
     case 0x51: {
-        char serial[8];
-        std::snprintf(serial, sizeof serial, "KS%04d", 1000 + std::clamp(config_.benchNumber, 0, 8999));
         std::vector<uint8_t> v;
-        PutText(v, serial, 6);
+        PutText(v, SerialNumber().c_str(), 6);
         PutText(v, "2100", 4);
         PutText(v, "HW-4410-01", 10);
         PutText(v, "C", 2);

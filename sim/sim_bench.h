@@ -115,6 +115,8 @@ public:
     bool InProgress() const { return processUntilMs_ > nowMs_; }
     bool BootMode() const { return flash_.BootMode(); }
     std::array<uint8_t, 16> StatusBytes() const;
+    // What it identifies itself as, and holds in parameter 1: "KS1001" for bench 1.
+    std::string SerialNumber() const;
     const std::array<uint8_t, 20>& UserMemory(int location) const;
     // Bytes written by 0x27, by 24-bit address.
     const std::map<uint32_t, uint8_t>& FlashImage() const { return flash_.Image(); }

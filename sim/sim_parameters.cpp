@@ -90,6 +90,11 @@ SimParameterStore::SimParameterStore(uint32_t seed)
     defaults_ = ram_;
 }
 
+void SimParameterStore::SetSerialNumber(const std::string& serial)
+{
+    ram_[1] = flash_[1] = defaults_[1] = serial;
+}
+
 const std::string& SimParameterStore::Ram(int number) const { return ram_.at(size_t(number)); }
 const std::string& SimParameterStore::Flash(int number) const { return flash_.at(size_t(number)); }
 

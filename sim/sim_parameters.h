@@ -28,6 +28,8 @@ public:
     void ResetToDefaults() { ram_ = defaults_; }
     // What a restart does: RAM comes from flash.
     void LoadAll() { ram_ = flash_; }
+    // Parameter 1 holds the bench's serial number, in RAM, flash and defaults alike.
+    void SetSerialNumber(const std::string& serial);
 
     // The refusal a write of this text gets (0 when accepted): 0x47 for an
     // empty value between commas, 0x48 for more values than the parameter holds.

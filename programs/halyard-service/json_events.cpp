@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "programs/halyard-service/message_text.h"
 #include "service/bench_procedure.h"
 
 namespace {
@@ -28,9 +29,7 @@ QJsonObject BenchObject(int bench, const QString& port, const QString& stage, in
 
 void JsonEvents::Line(const QByteArray& json)
 {
-    std::fwrite(json.constData(), 1, size_t(json.size()), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    out_.Write(json + '\n');
 }
 
 void JsonEvents::Progress(const BenchProcedure& p, const QString& port)
@@ -46,7 +45,7 @@ void JsonEvents::Progress(const BenchProcedure& p, const QString& port)
     QJsonObject o = BenchObject(p.Bench(), port, Latin1(g.Stage), g.Done, g.Total, g.Retries);
     o[QStringLiteral("result")] = p.Finished() ? QJsonValue(p.Succeeded() ? QStringLiteral("ok") : QStringLiteral("failed"))
                                                : QJsonValue(QJsonValue::Null);
-    o[QStringLiteral("message")] = Latin1(p.Message());
+    o[QStringLiteral("message")] = MessageText(p.Message());
     if (p.Finished() && !p.Output().empty())
         o[QStringLiteral("value")] = Latin1(p.Output());
     Line(QJsonDocument(o).toJson(QJsonDocument::Compact));

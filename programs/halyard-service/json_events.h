@@ -5,15 +5,15 @@
 #include <QElapsedTimer>
 
 #include <array>
-#include <cstdio>
 #include <string>
 
+#include "programs/halyard-service/report_out.h"
 #include "programs/halyard-service/service_events.h"
 
 class JsonEvents : public ServiceEvents {
 public:
     static constexpr int kProgressMs = 200;
-    explicit JsonEvents(std::FILE* out = stdout) : out_(out) { clock_.start(); }
+    explicit JsonEvents(ReportOut& out) : out_(out) { clock_.start(); }
 
     void Progress(const BenchProcedure& p, const QString& port) override;
     void Failed(int bench, const QString& port, const QString& message) override;
@@ -23,7 +23,7 @@ public:
 private:
     void Line(const QByteArray& json);
 
-    std::FILE* out_;
+    ReportOut& out_;
     QElapsedTimer clock_;
     std::array<qint64, 4> lastTold_{-1'000'000, -1'000'000, -1'000'000, -1'000'000};
     std::array<std::string, 4> lastStage_;

@@ -5,7 +5,9 @@
 #include "service/cal_run.h"
 #include "link/com_port.h"
 #include "service/firmware_file.h"
+#include "service/identified_run.h"
 #include "programs/halyard-service/json_events.h"
+#include "programs/halyard-service/message_text.h"
 #include "service/param_editor_text.h"
 #include "service/param_file_check.h"
 #include "service/param_list.h"
@@ -14,6 +16,7 @@
 #include "service/param_transfer_run.h"
 #include "link/paths.h"
 #include "programs/halyard-service/progress_board.h"
+#include "programs/halyard-service/report_out.h"
 #include "programs/halyard-service/service_options.h"
 #include "service/service_runner.h"
 #include "service/service_station.h"
@@ -54,28 +57,59 @@ int StepPercent()
     return ok ? std::clamp(p, 1, 100) : 100;
 }
 
+// The same file by two names ("C:\x" and its folder, relative and absolute, a link).
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo x(Paths::DriveCPath(a)), y(Paths::DriveCPath(b));
+    if (x.absoluteFilePath() == y.absoluteFilePath())
+        return true;
+    return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
+}
+
+// A trace that is a bench's firmware, parameter or .CAL file would destroy it: bad usage.
+QString TraceClash(const ServiceOptions& o)
+{
+    const bool traced = o.What == Command::Upload || o.What == Command::Download || o.What == Command::CalLoad ||
+                        o.What == Command::CalCheck;
+    if (!traced)
+        return {};
+    for (int k = 0; k < 4; ++k) {
+        if (!o.Benches[size_t(k)])
+            continue;
+        const QString trace = ForBench(o.Trace, k);
+        const QString data = ForBench(o.What == Command::Upload ? o.Out : o.File, k);
+        if (SameFile(trace, data))
+            return QStringLiteral("--trace: bench %1's trace would be its own file %2").arg(k + 1).arg(data);
+    }
+    return {};
+}
+
 // The files of every bench, read and checked whole before any bench is touched. Per bench, a
 // word on what was checked (said by a dry run); false with the reason on the first fault.
 bool CheckFiles(const ServiceOptions& o, std::array<std::string, 4>* checked, QString* error)
 {
-    if (o.What == Command::Upgrade) {
-        const QString path = Paths::DriveCPath(o.File);
-        const FirmwareCheck c = CheckFirmwareFile(Local(path));
-        if (!c.Ok()) {
-            *error = path + QStringLiteral(": ") + QString::fromStdString(c.Error.Message);
-            return false;
-        }
-        checked->fill("firmware file good, " + std::to_string(c.Image->Records.size()) + " records");
-        return true;
-    }
     for (int k = 0; k < 4; ++k) {
         if (!o.Benches[size_t(k)])
             continue;
         std::string& said = (*checked)[size_t(k)];
-        if (o.What == Command::Download) {
-            const ParamFileCheck c = CheckParamFile(ForBench(o.File, k));
+        if (o.What == Command::Upgrade) {
+            const QString path = Paths::DriveCPath(ForBench(o.File, k));
+            const FirmwareCheck c = CheckFirmwareFile(Local(path));
+            if (!c.Ok()) {
+                *error = path + QStringLiteral(": ") + MessageText(c.Error.Message);
+                return false;
+            }
+            said = "firmware file good, " + std::to_string(c.Image->Records.size()) + " records";
+        } else if (o.What == Command::Download) {
+            const QString file = ForBench(o.File, k);
+            const ParamFileCheck c = CheckParamFile(file);
             if (!c.Ok) {
-                *error = QStringLiteral("bench %1: ").arg(k + 1) + QString::fromStdString(c.Error);
+                *error = QStringLiteral("bench %1: ").arg(k + 1) + MessageText(c.Error);
+                return false;
+            }
+            // An empty file (or /dev/null) would report a download that wrote nothing.
+            if (c.Entries == 0) {
+                *error = QStringLiteral("bench %1: no parameters in %2").arg(k + 1).arg(file);
                 return false;
             }
             said = "parameter file good, " + std::to_string(c.Entries) + " entries";
@@ -83,7 +117,7 @@ bool CheckFiles(const ServiceOptions& o, std::array<std::string, 4>* checked, QS
             const QString path = Paths::DriveCPath(ForBench(o.File, k));
             const CalFileCheck c = CheckCalFile(Local(path), o.What == Command::CalLoad);
             if (!c.Ok) {
-                *error = QStringLiteral("bench %1: %2: ").arg(k + 1).arg(path) + QString::fromStdString(c.Error);
+                *error = QStringLiteral("bench %1: %2: ").arg(k + 1).arg(path) + MessageText(c.Error);
                 return false;
             }
             said = ".CAL file good";
@@ -105,7 +139,7 @@ std::unique_ptr<BenchProcedure> MakeProcedure(const ServiceOptions& o, int k, Li
     const QString trace = QFileInfo(Paths::DriveCPath(ForBench(o.Trace, k))).absoluteFilePath();
     switch (o.What) {
     case Command::Upgrade:
-        return std::make_unique<UpgradeRun>(link, k, Local(Paths::DriveCPath(o.File)), o.NoReplySeconds * 1000);
+        return std::make_unique<UpgradeRun>(link, k, Local(Paths::DriveCPath(ForBench(o.File, k))), o.NoReplySeconds * 1000);
     case Command::Upload:
     case Command::Download: {
         ParamTransferSettings s;
@@ -127,6 +161,7 @@ std::unique_ptr<BenchProcedure> MakeProcedure(const ServiceOptions& o, int k, Li
         s.File = Local(Paths::DriveCPath(ForBench(o.File, k)));
         s.TracePath = Local(trace);
         s.StepPercent = StepPercent();
+        s.CheckSerial = s.Load && !o.AnySerial;
         return std::make_unique<CalRun>(link, readBack, k, s);
     }
     case Command::Read:
@@ -147,6 +182,7 @@ std::unique_ptr<BenchProcedure> MakeProcedure(const ServiceOptions& o, int k, Li
 
 int main(int argc, char** argv)
 {
+    ReportOut::IgnoreBrokenPipes();
     QCoreApplication app(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -159,6 +195,8 @@ int main(int argc, char** argv)
         std::fputs(ServiceUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    if (const QString clash = TraceClash(o); !clash.isEmpty())
+        return UsageError(clash);
 
     // The editor's rules for what it sends: the text of a write, and which parameters reach flash.
     std::string writeText;
@@ -167,15 +205,21 @@ int main(int argc, char** argv)
         if (writeText.size() > size_t(kMaxFlashDataBytes))
             return UsageError(QStringLiteral("--text is longer than %1 characters without its blanks").arg(kMaxFlashDataBytes));
     }
-    const ParameterList names = ReadParamListFile(QDir::current().absoluteFilePath(o.ParamList));
+    // The list names uploaded parameters and tells which a store must refuse (the RAM bank):
+    // one that was asked for, or that a store needs, must be there, not read as an empty list.
+    const QString listPath = QDir::current().absoluteFilePath(o.ParamList);
+    if ((o.ParamListGiven || o.What == Command::Store) && !(QFileInfo(listPath).isFile() && QFileInfo(listPath).isReadable()))
+        return UsageError(QStringLiteral("--param-list: cannot read %1").arg(listPath));
+    const ParameterList names = ReadParamListFile(listPath);
     if (o.What == Command::Store && !StoreAllowedAfterWrite(names, o.Param, o.AllowFlashStore))
         return UsageError(QStringLiteral("parameter %1 is in the RAM bank (%2): it is not stored to flash").arg(o.Param).arg(o.ParamList));
 
+    ReportOut out(stdout), err(stderr);
     std::unique_ptr<ServiceEvents> events;
     if (o.Json)
-        events = std::make_unique<JsonEvents>();
+        events = std::make_unique<JsonEvents>(out);
     else
-        events = std::make_unique<ProgressBoard>(::isatty(STDERR_FILENO) != 0, o.Benches);
+        events = std::make_unique<ProgressBoard>(::isatty(STDERR_FILENO) != 0, o.Benches, err);
 
     std::array<std::string, 4> checked;
     QString fileError;
@@ -212,7 +256,8 @@ int main(int argc, char** argv)
             probe->Checked = checked[size_t(k)];
             runner.Add(std::move(probe));
         } else {
-            runner.Add(MakeProcedure(o, k, station.BenchLink(), readBack, names, writeText));
+            runner.Add(std::make_unique<IdentifiedRun>(station.BenchLink(),
+                                                       MakeProcedure(o, k, station.BenchLink(), readBack, names, writeText)));
         }
     }
 
@@ -227,23 +272,24 @@ int main(int argc, char** argv)
     }
 
     for (const auto& p : runner.Procedures())
-        results.append({p->Bench(), ports[size_t(p->Bench())], p->Succeeded(), QString::fromLatin1(p->Message().c_str())});
+        results.append({p->Bench(), ports[size_t(p->Bench())], p->Succeeded(), MessageText(p->Message())});
     std::sort(results.begin(), results.end(), [](const BenchResult& a, const BenchResult& b) { return a.Bench < b.Bench; });
     const bool allOk = std::all_of(results.begin(), results.end(), [](const BenchResult& r) { return r.Ok; });
-    const int exitCode = allOk ? 0 : 1;
 
-    // Values read: alone when one bench was asked, else each after its bench number.
+    // Values read: alone when one bench was asked, else each after its bench number. The bench's
+    // own bytes, as it sent them.
     if (!o.Json) {
         for (const auto& p : runner.Procedures()) {
             if (!p->Succeeded() || (o.What != Command::Read && o.What != Command::Load) || o.DryRun)
                 continue;
-            if (o.BenchCount() > 1)
-                std::printf("%d: ", p->Bench() + 1);
-            std::printf("%s\n", p->Output().c_str());
+            QByteArray line = o.BenchCount() > 1 ? QByteArray::number(p->Bench() + 1) + ": " : QByteArray();
+            out.Write(line + QByteArray::fromStdString(p->Output()) + '\n');
         }
-        std::fflush(stdout);
     }
+    // Output a reader never got is a failure too: whoever reads the status must not take the
+    // run as told in full.
+    const int exitCode = allOk && !out.Lost() && !err.Lost() ? 0 : 1;
     events->Summary(results, exitCode);
     station.CloseAll();
-    return exitCode;
+    return out.Lost() || err.Lost() ? 1 : exitCode;
 }

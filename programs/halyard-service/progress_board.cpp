@@ -1,8 +1,9 @@
 #include "programs/halyard-service/progress_board.h"
 
+#include "programs/halyard-service/message_text.h"
 #include "service/bench_procedure.h"
 
-ProgressBoard::ProgressBoard(bool live, const std::array<bool, 4>& benches, std::FILE* out)
+ProgressBoard::ProgressBoard(bool live, const std::array<bool, 4>& benches, ReportOut& out)
     : live_(live), benches_(benches), out_(out)
 {
     clock_.start();
@@ -14,7 +15,7 @@ void ProgressBoard::Progress(const BenchProcedure& p, const QString& port)
     if (!live_)
         return;
     const BenchProgress& g = p.Progress();
-    QString line = QStringLiteral("bench %1 (%2): %3").arg(p.Bench() + 1).arg(port, QString::fromStdString(g.Stage));
+    QString line = QStringLiteral("bench %1 (%2): %3").arg(p.Bench() + 1).arg(port, MessageText(g.Stage));
     if (g.Total > 0)
         line += QStringLiteral(" %1/%2").arg(g.Done).arg(g.Total);
     line += QStringLiteral(", retries %1").arg(g.Retries);
@@ -39,39 +40,41 @@ void ProgressBoard::Redraw(bool force)
         return;
     lastDraw_ = now;
     // Back to the first line of the board, then each line anew.
+    QByteArray board;
     if (drawn_ > 0)
-        std::fprintf(out_, "\x1b[%dA", drawn_);
+        board += "\x1b[" + QByteArray::number(drawn_) + 'A';
     drawn_ = 0;
     for (size_t k = 0; k < 4; ++k) {
         if (!benches_[k])
             continue;
-        std::fprintf(out_, "\r\x1b[2K%s\n", lines_[k].toLocal8Bit().constData());
+        board += "\r\x1b[2K" + lines_[k].toUtf8() + '\n';
         ++drawn_;
     }
-    std::fflush(out_);
+    out_.Write(board);
 }
 
 void ProgressBoard::Refused(const QString& message)
 {
-    std::fprintf(out_, "halyard-service: %s\n", message.toLocal8Bit().constData());
+    out_.Write("halyard-service: " + message.toUtf8() + '\n');
 }
 
 void ProgressBoard::Summary(const QList<BenchResult>& results, int exitCode)
 {
     Redraw(true);
     QStringList failed;
+    QString text;
     for (const BenchResult& r : results) {
-        std::fprintf(out_, "bench %d (%s): %s: %s\n", r.Bench + 1, r.Port.toLocal8Bit().constData(), r.Ok ? "ok" : "FAILED",
-                     r.Message.toLocal8Bit().constData());
+        text += QStringLiteral("bench %1 (%2): %3: %4\n").arg(r.Bench + 1).arg(r.Port, r.Ok ? QStringLiteral("ok") : QStringLiteral("FAILED"), r.Message);
         if (!r.Ok)
             failed << QString::number(r.Bench + 1);
     }
     if (failed.isEmpty() && results.size() == 1)
-        std::fprintf(out_, "halyard-service: bench %d succeeded\n", results.front().Bench + 1);
+        text += QStringLiteral("halyard-service: bench %1 succeeded\n").arg(results.front().Bench + 1);
     else if (failed.isEmpty())
-        std::fprintf(out_, "halyard-service: all %d benches succeeded\n", int(results.size()));
+        text += QStringLiteral("halyard-service: all %1 benches succeeded\n").arg(results.size());
     else
-        std::fprintf(out_, "halyard-service: bench%s %s failed (exit %d)\n", failed.size() > 1 ? "es" : "",
-                     failed.join(QStringLiteral(", ")).toLocal8Bit().constData(), exitCode);
-    std::fflush(out_);
+        text += QStringLiteral("halyard-service: bench%1 %2 failed (exit %3)\n")
+                    .arg(failed.size() > 1 ? QStringLiteral("es") : QString(), failed.join(QStringLiteral(", ")))
+                    .arg(exitCode);
+    out_.Write(text.toUtf8());
 }

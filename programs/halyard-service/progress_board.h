@@ -6,15 +6,15 @@
 #include <QString>
 
 #include <array>
-#include <cstdio>
 
+#include "programs/halyard-service/report_out.h"
 #include "programs/halyard-service/service_events.h"
 
 class ProgressBoard : public ServiceEvents {
 public:
     static constexpr int kRedrawMs = 100;
     // live: redraw progress lines (standard error is a terminal). benches: those in the run.
-    ProgressBoard(bool live, const std::array<bool, 4>& benches, std::FILE* out = stderr);
+    ProgressBoard(bool live, const std::array<bool, 4>& benches, ReportOut& out);
 
     void Progress(const BenchProcedure& p, const QString& port) override;
     void Failed(int bench, const QString& port, const QString& message) override;
@@ -26,7 +26,7 @@ private:
 
     bool live_;
     std::array<bool, 4> benches_;
-    std::FILE* out_;
+    ReportOut& out_;
     std::array<QString, 4> lines_;
     int drawn_ = 0;  // lines on the screen now
     QElapsedTimer clock_;

@@ -61,10 +61,16 @@ ServiceOptionsResult ParseServiceOptions(const QStringList& args)
     };
     QStringList words;
     bool benchesGiven = false;
+    std::array<bool, 4> portGiven{};
+    bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (!a.startsWith(QLatin1String("--")) || a == QLatin1String("--")) {
+        if (optionsEnded || !a.startsWith(QLatin1String("--"))) {
             words << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
             continue;
         }
         QString name = a, value;
@@ -75,7 +81,8 @@ ServiceOptionsResult ParseServiceOptions(const QStringList& args)
             value = a.mid(eq + 1);
             hasValue = true;
         }
-        static const QStringList flags = {"--help", "--json", "--dry-run", "--allow-flash-store", "--overwrite"};
+        static const QStringList flags = {"--help", "--json", "--dry-run", "--allow-flash-store", "--overwrite",
+                                          "--any-serial"};
         static const QStringList valued = {"--benches", "--bench", "--port", "--out", "--first", "--last", "--param",
                                            "--text", "--trace", "--param-list", "--baud", "--timeout"};
         if (flags.contains(name)) {
@@ -89,6 +96,8 @@ ServiceOptionsResult ParseServiceOptions(const QStringList& args)
                 o.DryRun = true;
             else if (name == QLatin1String("--allow-flash-store"))
                 o.AllowFlashStore = true;
+            else if (name == QLatin1String("--any-serial"))
+                o.AnySerial = true;
             else
                 o.Overwrite = true;
             continue;
@@ -114,6 +123,9 @@ ServiceOptionsResult ParseServiceOptions(const QStringList& args)
             int bench = 0, number = 0;
             if (parts.size() != 2 || !ParseInt(parts[0], 1, 4, &bench) || !ParseInt(com, 1, 99, &number))
                 return fail(QStringLiteral("--port wants BENCH=COMn (bench 1 to 4, n 1 to 99), got ") + value);
+            if (portGiven[size_t(bench - 1)])
+                return fail(QStringLiteral("--port given twice for bench %1").arg(bench));
+            portGiven[size_t(bench - 1)] = true;
             o.ComNumbers[size_t(bench - 1)] = number;
         } else if (name == QLatin1String("--out")) {
             o.Out = value;
@@ -131,6 +143,7 @@ ServiceOptionsResult ParseServiceOptions(const QStringList& args)
             o.Trace = value;
         } else if (name == QLatin1String("--param-list")) {
             o.ParamList = value;
+            o.ParamListGiven = true;
         } else if (name == QLatin1String("--baud")) {
             bool ok = false;
             o.Baud = value.toInt(&ok);
@@ -207,6 +220,8 @@ ServiceOptionsResult ParseServiceOptions(const QStringList& args)
     const bool traced = o.What == C::Upload || o.What == C::Download || o.What == C::CalLoad || o.What == C::CalCheck;
     if (traced && several && !o.Trace.contains(QStringLiteral("{n}")))
         return fail(QStringLiteral("--trace must hold {n} when several benches run: each needs its own trace"));
+    if (o.AnySerial && o.What != C::CalLoad)
+        return fail(QStringLiteral("--any-serial is for cal load only"));
     if (o.StoresToFlash() && !o.AllowFlashStore)
         return fail(QStringLiteral("this stores parameters to the bench's flash: give --allow-flash-store to allow it"));
     for (int a = 0; a < 4; ++a)
@@ -258,10 +273,14 @@ QString ServiceUsage()
         "  --allow-flash-store needed by everything that stores to flash (params store, params\n"
         "                      download, cal load): the role of the window's C:\\Flash.Ok marker;\n"
         "                      params store also refuses parameters of the RAM bank\n"
+        "  --any-serial        cal load: load a .CAL file whose serial number is not the bench's\n"
+        "                      (parameter 1); refused otherwise\n"
         "  --dry-run           check the files and that each bench answers (System Identification);\n"
         "                      send nothing that changes a bench\n"
         "  Firmware, parameter and .CAL files are read and checked whole before any bench is\n"
-        "  touched (the firmware with the window's own check).\n"
+        "  touched (the firmware with the window's own check). Every bench is asked for its System\n"
+        "  Identification first; one that refuses it (its boot program is active, say) fails.\n"
+        "  Files written (uploads, traces) replace their target only when written whole.\n"
         "\n"
         "Time-outs:\n"
         "  A request unanswered for 36 ticks (about 2 s) is a time-out; parameter transfers repeat\n"
@@ -280,9 +299,11 @@ QString ServiceUsage()
         "                       \"result\":null|\"ok\"|\"failed\",\"message\":\"...\"}\n"
         "                      and last {\"summary\":{\"ok\":[...],\"failed\":[...]},\"exit\":N}\n"
         "\n"
-        "Exit status: 0 every bench succeeded, 1 any failed (the summary names which and why),\n"
-        "2 bad usage. SIGINT and SIGTERM cancel cleanly: a firmware download in progress is ended\n"
-        "with End Flash Download, files are closed, and the exit status is 1.\n"
+        "Exit status: 0 every bench succeeded, 1 any failed or was cancelled, or output was lost\n"
+        "(the summary names which and why), 2 bad usage. SIGINT and SIGTERM cancel cleanly: a\n"
+        "firmware download in progress is ended with End Flash Download, whose reply is awaited,\n"
+        "files are closed, and the exit status is 1; a second signal changes nothing. A closed\n"
+        "standard output or error (a pipeline's reader gone) stops the reporting, not the run.\n"
         "\n"
         "  --help              this text\n");
 }

@@ -18,12 +18,14 @@ struct ServiceOptions {
     bool HasText = false;
     QString Trace = QStringLiteral("tryfile-{n}.txt"); // --trace PATTERN: each bench's trace
     QString ParamList = QStringLiteral("ParamLst.c");  // --param-list FILE: names of uploaded parameters
+    bool ParamListGiven = false;             // --param-list was given: the file must be there
     int Baud = 19200;                        // --baud RATE
     int NoReplySeconds = 30;                 // --timeout S: upgrade gives up after S s without a reply
     bool Json = false;                       // --json: one JSON object per line per event
     bool DryRun = false;                     // --dry-run
     bool AllowFlashStore = false;            // --allow-flash-store
     bool Overwrite = false;                  // --overwrite: upload replaces existing files
+    bool AnySerial = false;                  // --any-serial: cal load into a bench of another serial number
     bool Help = false;
 
     int BenchCount() const;
@@ -37,7 +39,8 @@ struct ServiceOptionsResult {
 };
 
 // Parses the arguments after the program name. Options take their value as the next
-// argument or after '=' ("--benches 1-4", "--benches=1-4").
+// argument or after '=' ("--benches 1-4", "--benches=1-4"); after "--" every argument is a
+// word (a file named "--x").
 ServiceOptionsResult ParseServiceOptions(const QStringList& args);
 
 // The --help text.

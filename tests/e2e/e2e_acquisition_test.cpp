@@ -309,6 +309,7 @@ struct RecordingPort : IComPort {
     int GetLineError() override { return Real->GetLineError(); }
     void FlushOutBuffer() override { Real->FlushOutBuffer(); }
     int OutBuffFree() override { return Real->OutBuffFree(); }
+    bool IsOpen() const override { return Real->IsOpen(); }
     void PutChar(uint8_t b) override { PutBlock(&b, 1); }
     void PutBlock(const uint8_t* bytes, int n) override
     {

@@ -163,7 +163,8 @@ struct CalHarness {
     // than a generous number of steps, so a stuck machine fails instead of hanging.
     void Run()
     {
-        Machine.TracePath = Dir.filePath("tryfile.txt").toStdString();
+        if (Machine.TracePath == "tryfile.txt") // the machine's own default, not a case's
+            Machine.TracePath = Dir.filePath("tryfile.txt").toStdString();
         Machine.Start();
         for (int steps = 0; steps < 5000; ++steps) {
             if (!Pending.empty()) {
@@ -418,6 +419,8 @@ TEST(CalLoadMachine, EveryFailureEndsWithTheBenchNumberAndSendsNothingAfter)
          {"eReadSpanInterPolyCoeff", "Error", "Error, Bench 1"}, 1},
         {"file ends early", [&](CalHarness& h) { h.Machine.CalFileNames[0] = h.WriteFile("e.CAL", good.substr(0, 400)); },
          {"Error", "Error, Bench 1"}, 100},
+        // A trace that cannot be written whole (a full disk) is no successful run.
+        {"trace on a full disk", [](CalHarness& h) { h.Machine.TracePath = "/dev/full"; }, {"eCalLoadEnd", "Error, Bench 1"}, 0},
     };
     for (const Case& c : cases) {
         CalHarness h;
@@ -448,6 +451,11 @@ TEST(CalLoadMachine, EveryFailureEndsWithTheBenchNumberAndSendsNothingAfter)
     bad.Run();
     ASSERT_EQ(bad.Warnings.size(), 1u);
     EXPECT_EQ(bad.Warnings[0], "Cal file line 3: 5 values expected, 2 found");
+    CalHarness full;
+    full.Machine.CalFileNames[0] = full.WriteFile("a.CAL", good);
+    full.Machine.TracePath = "/dev/full";
+    full.Run();
+    EXPECT_EQ(full.Warnings, std::vector<std::string>{"trace /dev/full: No space left on device"});
 }
 
 TEST(CalLoadMachine, BenchChoice)

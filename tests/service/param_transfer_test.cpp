@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 #include "link/command_slot.h"
 #include "service/param_transfer.h"
@@ -263,6 +264,78 @@ TEST_F(TransferTest, RepeatedFailuresEndTheRunWithTheirText)
     }
 }
 
+// An upload that cannot be finished leaves the file it would replace byte for byte as it was,
+// and a new file is not left half-made; a write that fails ends the run with the system's
+// reason, never as a success.
+TEST_F(TransferTest, AnUploadThatCannotFinishLeavesTheOldFileAsItWas)
+{
+    enum class Mid { Nothing, Silence, Cancel };
+    const QByteArray old = "// 0 P0 \n  kept \n";
+    const QString locked = File("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const struct {
+        const char* What;
+        QString Target;
+        bool Exists;
+        Mid Then;
+        QString End;
+        const char* Reason;
+        bool NeedsUser; // permissions do not stop root
+    } cases[] = {
+        {"a full disk", QStringLiteral("/dev/full"), false, Mid::Nothing, "Error  Upload Fail 1 File Error ", "No space left on device", false},
+        {"a folder without write permission", locked + QStringLiteral("/out.CAL"), true, Mid::Nothing,
+         "Error  Upload Fail 1 File Error ", "ermission", true},
+        {"a folder that is not there", File("gone/out.CAL"), false, Mid::Nothing, "Error  Upload Fail 1 File Error ", "No such file", false},
+        {"a time-out mid-upload", File("out.CAL"), true, Mid::Silence, "Error  Upload Fail 1 Timeout command $ 55", "", false},
+        {"Ctrl-C mid-upload", File("out.CAL"), true, Mid::Cancel, "Aborted  Upload", "", false},
+        {"Ctrl-C mid-upload of a new file", File("new.CAL"), false, Mid::Cancel, "Aborted  Upload", "", false},
+    };
+    for (const auto& c : cases) {
+        if (c.NeedsUser && ::geteuid() == 0)
+            continue;
+        if (c.Exists) {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            WriteFile(c.Target, old);
+        }
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        View.SilentCodes.clear();
+        View.Sent.clear();
+        View.Pending.clear();
+        View.OverwriteAnswers = {true};
+        T.BenchFlags = {true, false, false, false};
+        T.ParamFileNames = {c.Target, {}, {}, {}};
+        T.MaxParam = 50;
+        T.Start(false);
+        for (int guard = 0; guard < 100000 && (View.TimerOn || !View.Pending.empty()); ++guard) {
+            if (View.Count(0x55) == 5 && c.Then == Mid::Silence)
+                View.SilentCodes = {0x55};
+            if (View.Count(0x55) == 5 && c.Then == Mid::Cancel && T.TransferState != 0) {
+                View.Pending.clear();
+                T.Cancel();
+            } else if (!View.Pending.empty()) {
+                const Request r = View.Pending.front();
+                View.Pending.pop_front();
+                View.Answer(T, r);
+            } else {
+                View.TimerOn = false;
+                T.TimerTick();
+            }
+        }
+        EXPECT_EQ(T.TransferState, 0) << c.What;
+        EXPECT_EQ(View.States.last(), c.End) << c.What;
+        EXPECT_TRUE(T.FileErrorReason.contains(QLatin1String(c.Reason))) << c.What << ": " << qPrintable(T.FileErrorReason);
+        if (c.Exists)
+            EXPECT_EQ(ReadFile(c.Target), old) << c.What;
+        else if (c.Target.startsWith(Dir.path()))
+            EXPECT_FALSE(QFile::exists(c.Target)) << c.What;
+        // No temporary file is left beside the target either.
+        if (c.Target.startsWith(Dir.path()))
+            EXPECT_TRUE(QDir(QFileInfo(c.Target).path()).entryList({QFileInfo(c.Target).fileName() + QStringLiteral(".*")}).isEmpty())
+                << c.What;
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 TEST_F(TransferTest, TimeoutsAreTracedAndRepeated)
 {
     View.SilentCodes = {0x49};
@@ -389,6 +462,12 @@ TEST_F(TransferTest, ListEndingBeforeLastParameterCompletesThatBench)
     EXPECT_TRUE(ReadFile(T.TracePath).contains("CalLoadState = eLoadParamU, list ends at 249, Time = "));
     // One refused load per bench: no repeats of a number the bench does not have.
     EXPECT_EQ(std::count_if(View.Sent.begin(), View.Sent.end(), [](const Request& r) { return r.Number == 300; }), 1);
+
+    // The next run starts with no list ends of its own: it goes past the old ones.
+    View.ListLength = {401, 401, 401, 401};
+    Upload(0, File("again.CAL"), 320);
+    EXPECT_EQ(View.States.last(), QStringLiteral(" Successful  Upload"));
+    EXPECT_TRUE(ReadFile(File("again.CAL")).contains("// 320 P320 \n"));
 
     // A bench that refuses the very first number has uploaded nothing: that stays an error.
     View.Sent.clear();

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "link/bench_record.h"
 #include "link/command_slot.h"
+#include "support/memory_port.h"
 
 namespace {
 
@@ -239,6 +241,75 @@ TEST(UpgradeMachine, CancelOrCloseInMidDownloadLeavesDownloadMode)
     EXPECT_FALSE(missing.Machine.Start(0, "/nonexistent/fw.s19"));
     EXPECT_TRUE(missing.Sent.empty());
     EXPECT_EQ(missing.Warnings, std::vector<std::string>{"Cannot open /nonexistent/fw.s19"});
+}
+
+// A stopped download's End Flash Download goes out behind the write frame still queued, not
+// in place of its tail (a receiver that counts the frame's length would take it as data); its
+// reply is awaited past the write's own, a lost one is asked for once more, and the end is told.
+TEST(UpgradeMachine, AStoppedDownloadEndsBehindTheWriteInFlightAndSaysHowItEnded)
+{
+    const std::vector<uint8_t> end = {0x22, 0x01, 0x28, 0xB5};
+    struct Case {
+        const char* Name;
+        bool PortOpen;
+        std::vector<int> Answers; // per End Flash Download: 1 ACK, 0 NAK, -1 its time-out
+        int EndsSent;
+        const char* Told;
+    };
+    const Case cases[] = {
+        {"acknowledged", true, {1}, 1, "End Flash Download acknowledged"},
+        {"first reply lost", true, {-1, 1}, 2, "End Flash Download acknowledged"},
+        {"both replies lost", true, {-1, -1}, 2, "End Flash Download not acknowledged"},
+        {"refused", true, {0}, 1, "End Flash Download not acknowledged"},
+        {"port gone", false, {}, 0, "port lost, End Flash Download not sent"},
+    };
+    for (const Case& c : cases) {
+        UpgradeHarness files;
+        MemoryPort port;
+        BenchRecord bench;
+        bench.Setup(&port);
+        bool timer = false;
+        UpgradeMachine m{UpgradeRequests{
+            [&](int) { bench.RequestStartBootMode(); },
+            [&](int) { bench.RequestInitiateFlashDownload(); },
+            [&](int, const std::array<uint8_t, 4>& a, const std::vector<uint8_t>& d) {
+                bench.RequestWriteFlashMemory(a, int(d.size()), d.data());
+            },
+            [&](int) { bench.RequestEndFlashDownload(); },
+            [&](int) { bench.RequestSoftReset(); },
+            {},
+            [&](int) { return port.Open; },
+            [&](bool on) { timer = on; },
+        }};
+        auto reply = [&](uint8_t code, bool ack) {
+            RxFrame f;
+            f.Start = ack ? kAck : kNak;
+            f.Code = code;
+            m.Reply(f);
+        };
+        ASSERT_TRUE(m.Start(0, files.File(kS3File)));
+        reply(0x25, true);
+        const size_t writeAt = port.Out.size();
+        reply(0x26, true); // the first write goes out
+        const size_t queued = port.Out.size();
+        ASSERT_GT(queued, writeAt + 4) << c.Name;
+        port.Open = c.PortOpen;
+        m.Cancel();
+        EXPECT_EQ(port.FlushedAt.back(), writeAt) << c.Name << ": output flushed behind the write frame";
+        EXPECT_EQ(m.Ending(), c.PortOpen) << c.Name;
+        reply(0x27, true); // the write's own reply is not the end's
+        for (int a : c.Answers) {
+            ASSERT_TRUE(m.Ending()) << c.Name;
+            ASSERT_TRUE(timer) << c.Name;
+            a < 0 ? m.EndReplyTimedOut() : reply(0x28, a == 1);
+        }
+        EXPECT_FALSE(m.Ending()) << c.Name;
+        std::vector<uint8_t> ends;
+        for (int i = 0; i < c.EndsSent; ++i)
+            ends.insert(ends.end(), end.begin(), end.end());
+        EXPECT_EQ(std::vector<uint8_t>(port.Out.begin() + std::ptrdiff_t(queued), port.Out.end()), ends) << c.Name;
+        EXPECT_EQ(m.EndResultText(), c.Told) << c.Name;
+    }
 }
 
 TEST(UpgradeMachine, RepliesToOtherRequestsDoNotAdvanceTheRun)

@@ -12,6 +12,9 @@ public:
     std::vector<uint8_t> Out;
     int LineError = 0;
     int OutCapacity = 4096;
+    bool Open = true;
+    // Out.size() at each FlushOutBuffer: what was queued before it would have been dropped.
+    std::vector<size_t> FlushedAt;
 
     void Receive(std::initializer_list<uint8_t> bytes) { In.insert(In.end(), bytes); }
     void Receive(const std::vector<uint8_t>& bytes) { In.insert(In.end(), bytes.begin(), bytes.end()); }
@@ -36,8 +39,9 @@ public:
         LineError = 0;
         return e;
     }
-    void FlushOutBuffer() override {}
+    void FlushOutBuffer() override { FlushedAt.push_back(Out.size()); }
     int OutBuffFree() override { return OutCapacity; }
     void PutChar(uint8_t b) override { Out.push_back(b); }
     void PutBlock(const uint8_t* bytes, int n) override { Out.insert(Out.end(), bytes, bytes + n); }
+    bool IsOpen() const override { return Open; }
 };

@@ -13,6 +13,7 @@
 #include "link/link.h"
 #include "link/message_sink.h"
 #include "link/paths.h"
+#include "link/port.h"
 #include "ui/service/service_dialogs.h"
 
 namespace {
@@ -57,8 +58,18 @@ FirmwareUpgradeWindow::FirmwareUpgradeWindow(BenchHost& host, QWidget* parent)
           [this](int k) { host_.BenchLink().Benches[size_t(k)].RequestEndFlashDownload(); },
           [this](int k) { host_.BenchLink().Benches[size_t(k)].RequestSoftReset(); },
           [this](const std::string& text) { Warn(QString::fromLatin1(text.c_str())); },
+          [this](int k) {
+              const IComPort* port = host_.BenchLink().Benches[size_t(k)].Port;
+              return port && port->IsOpen();
+          },
+          [this](bool on) { on ? endTimer_.start(UpgradeMachine::kEndReplyMs) : endTimer_.stop(); },
       })
 {
+    endTimer_.setSingleShot(true);
+    connect(&endTimer_, &QTimer::timeout, this, [this] {
+        machine_.EndReplyTimedOut();
+        TellEnd();
+    });
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Flash Firmware Download"));
     ownDialogs_ = std::make_unique<QtServiceDialogs>(this);
@@ -70,13 +81,23 @@ FirmwareUpgradeWindow::FirmwareUpgradeWindow(BenchHost& host, QWidget* parent)
     host_.BenchLink().AddClaim(*this);
 }
 
-bool FirmwareUpgradeWindow::Claiming() const { return machine_.Busy(); }
+bool FirmwareUpgradeWindow::Claiming() const { return machine_.Busy() || machine_.Ending(); }
 
 bool FirmwareUpgradeWindow::Claimed(int, const RxFrame& frame)
 {
     machine_.Reply(frame);
     Render();
+    TellEnd();
     return true;
+}
+
+void FirmwareUpgradeWindow::TellEnd()
+{
+    const UpgradeEnd end = machine_.EndResult();
+    const bool tell = (end == UpgradeEnd::NotAcknowledged || end == UpgradeEnd::PortLost) && end != endTold_;
+    endTold_ = end;
+    if (tell)
+        Warn(QString::fromStdString(machine_.EndResultText()));
 }
 
 FirmwareUpgradeWindow::~FirmwareUpgradeWindow()
@@ -192,6 +213,7 @@ void FirmwareUpgradeWindow::FormClose()
 {
     machine_.Close();
     Render();
+    TellEnd();
 }
 
 void FirmwareUpgradeWindow::CloseWindow()

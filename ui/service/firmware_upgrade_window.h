@@ -3,6 +3,8 @@
 // then the download runs as UpgradeMachine; this window holds the controls,
 // forwards clicks and the replies the link hands it, and draws the machine's
 // display state. While busy it owns the link's replies.
+#include <QTimer>
+
 #include <memory>
 
 #include "ui/common/bench_window.h"
@@ -61,9 +63,13 @@ protected:
 private:
     void BuildControls();
     void Render();
+    // A stopped download's End Flash Download that found no answer, or no port, is told.
+    void TellEnd();
     void Warn(const QString& text);
 
     BenchHost& host_;
     std::unique_ptr<IServiceDialogs> ownDialogs_;
     UpgradeMachine machine_;
+    QTimer endTimer_;
+    UpgradeEnd endTold_ = UpgradeEnd::None;
 };

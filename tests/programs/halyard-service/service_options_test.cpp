@@ -38,10 +38,17 @@ TEST(ServiceOptions, GoodCommandLines)
         EXPECT_EQ(r.Options.Param, 12);
         EXPECT_EQ(r.Options.Text, QStringLiteral("1.5,2"));
     }
+    {
+        // After "--" a word that looks like an option is a file name.
+        const ServiceOptionsResult r = ParseServiceOptions(Words("upgrade --benches 1,2 -- --fw{n}.s19"));
+        ASSERT_TRUE(r.Error.isEmpty()) << qPrintable(r.Error);
+        EXPECT_EQ(ForBench(r.Options.File, 1), QStringLiteral("--fw2.s19"));
+    }
     // One bench needs no {n}: its one trace and file names are its own.
     for (const char* line : {"params upload --bench 1 --out one.par", "cal check --bench 4 --trace t.txt x.CAL",
                              "params download --benches 1-4 --allow-flash-store same.par --trace t{n}",
-                             "cal load --benches 1,3 --allow-flash-store --dry-run c{n}.CAL", "--help"}) {
+                             "cal load --benches 1,3 --allow-flash-store --dry-run c{n}.CAL", "--help",
+                             "cal load --bench 2 --allow-flash-store --any-serial c.CAL"}) {
         EXPECT_TRUE(ParseServiceOptions(Words(line)).Error.isEmpty()) << line;
     }
 }
@@ -64,6 +71,7 @@ TEST(ServiceOptions, BadUsageIsRefusedWithItsReason)
         {"upgrade --benches 0 a.s19", "bad bench"},
         {"upgrade --benches 5 a.s19", "bad bench"},
         {"upgrade --benches 3-1 a.s19", "bad bench"},
+        {"upgrade --benches 1-2-4 a.s19", "bad bench"},
         {"upgrade --benches 1,1 a.s19", "named twice"},
         {"upgrade --benches 1 --benches 2 a.s19", "twice"},
         {"upgrade --benches", "needs a value"},
@@ -72,6 +80,8 @@ TEST(ServiceOptions, BadUsageIsRefusedWithItsReason)
         {"upgrade --benches 1,2 --port 2=COM1 a.s19", "both on COM1"},
         {"upgrade --benches 1 --port 5=COM1 a.s19", "--port"},
         {"upgrade --benches 1 --port 1=COM0 a.s19", "--port"},
+        {"upgrade --benches 1 --port 1=COM5 --port 1=COM6 a.s19", "--port given twice for bench 1"},
+        {"upgrade --benches 1 -- a.s19 --json", "unexpected argument '--json'"},
         {"upgrade --benches 1 --baud 12345 a.s19", "--baud"},
         {"upgrade --benches 1 --timeout 0 a.s19", "--timeout"},
         {"params upload --benches 1", "--out"},
@@ -79,6 +89,8 @@ TEST(ServiceOptions, BadUsageIsRefusedWithItsReason)
         {"params upload --bench 1 --out a.par --first 9 --last 3", "--first is above"},
         {"params upload --bench 1 --out a.par --last 70000", "--last"},
         {"params upload --benches 1,2 --out b{n}.par --trace one.txt", "--trace"},
+        {"cal check --benches 1,2 --trace one.txt c.CAL", "--trace"},
+        {"params read --bench 1 --param 3 --any-serial", "--any-serial is for cal load"},
         {"params read --bench 1", "--param"},
         {"params read --bench 1 --param 401", "0 to 400"},
         {"params read --bench 1 --param x", "0 to 400"},

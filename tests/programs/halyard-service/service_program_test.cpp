@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <map>
+#include <unistd.h>
 #include <memory>
 #include <random>
 
@@ -141,19 +142,20 @@ protected:
         f.write(bytes);
         return path;
     }
-    void Launch(const QStringList& args)
+    // The program, or another (a shell running a pipeline of it).
+    void Launch(const QStringList& args, const QString& program = kProgram)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HALYARD_SERVICE_STEP_PERCENT"), QStringLiteral("1"));
         Program.setProcessEnvironment(env);
         Program.setWorkingDirectory(Work);
-        Program.start(kProgram, args);
+        Program.start(program, args);
         ASSERT_TRUE(Program.waitForStarted());
     }
     // Runs the program to its end while the simulated benches answer; its exit status.
-    int Run(const QStringList& args, int timeoutMs = 120000)
+    int Run(const QStringList& args, int timeoutMs = 120000, const QString& program = kProgram)
     {
-        Launch(args);
+        Launch(args, program);
         return Wait(timeoutMs);
     }
     int Wait(int timeoutMs = 120000)
@@ -297,7 +299,8 @@ TEST_F(ServiceProgramTest, CalibrationLoadThenCheckFindsTheBenchWithAValueOff)
     const CalFileContent c = CalFileContent::Sample();
     const QString file = WriteFile(QStringLiteral("bench.CAL"), QByteArray::fromStdString(c.Text(true)));
 
-    ASSERT_EQ(Run({"cal", "load", "--benches", "1,3", "--allow-flash-store", file}), 0) << Err.toStdString();
+    // One file for two benches: it is not the serial number of either.
+    ASSERT_EQ(Run({"cal", "load", "--benches", "1,3", "--allow-flash-store", "--any-serial", file}), 0) << Err.toStdString();
     for (int i = 0; i < 2; ++i)
         for (const auto& [n, text] : c.Expected())
             EXPECT_EQ(server.Link(i)->Bench().Parameters().Flash(n), text) << "bench " << i << " parameter " << n;
@@ -353,7 +356,7 @@ TEST_F(ServiceProgramTest, SigtermInMidDownloadEndsTheDownload)
     EXPECT_TRUE(WaitFor([&] { return bench.Flash().EndDownloads() == 1; })) << "End Flash Download not sent";
     EXPECT_LT(bench.Flash().WritesReceived(), 2000);
     EXPECT_EQ(bench.Requests().back().code, 0x28);
-    EXPECT_TRUE(Err.contains("cancelled")) << Err.toStdString();
+    EXPECT_TRUE(Err.contains("cancelled: download aborted, End Flash Download acknowledged")) << Err.toStdString();
 }
 
 // One parameter read, written, stored and loaded as the editor's buttons do it.
@@ -366,6 +369,10 @@ TEST_F(ServiceProgramTest, OneParameterReadWriteStoreAndLoad)
     ASSERT_EQ(Run({"params", "read", "--bench", "1", "--param", "12"}), 0) << Err.toStdString();
     EXPECT_EQ(Out, QByteArray("4.25,2\n"));
     EXPECT_NE(p.Flash(12), "4.25,2");
+    QByteArray list = "TParameterItem List[] = {\n";
+    for (int n = 0; n <= 12; ++n)
+        list += "{eFloat, &P" + QByteArray::number(n) + ", eFlash, 0, 4},\n";
+    WriteFile(QStringLiteral("ParamLst.c"), list);
     ASSERT_EQ(Run({"params", "store", "--bench", "1", "--param", "12", "--allow-flash-store"}), 0) << Err.toStdString();
     EXPECT_EQ(p.Flash(12), "4.25,2");
     p.Write(12, "7");
@@ -427,6 +434,161 @@ TEST_F(ServiceProgramTest, UploadWritesTheSameFileAsTheWindow)
     EXPECT_EQ(fromWindow.count("// "), 61);
     EXPECT_TRUE(fromWindow.contains("// 1 Gain \n"));
     EXPECT_EQ(ReadFile(QDir(Work).filePath(QStringLiteral("program.par"))), fromWindow);
+}
+
+// A pipeline whose reader goes away: `| head -n 3` takes its lines and ends. The run goes on
+// to its end on both benches (no bench left in download mode), and the status of
+// halyard-service says output was lost: 1, not death by SIGPIPE (141).
+TEST_F(ServiceProgramTest, AReaderThatGoesAwayNeitherStopsTheRunNorHidesItsEnd)
+{
+    sim::SimServer& server = Benches({1, 2});
+    std::map<uint32_t, uint8_t> image;
+    const QString file = WriteFile(QStringLiteral("FIRMWARE.s19"), FirmwareFile(400, 9, &image));
+    const QString status = QDir(Work).filePath(QStringLiteral("status"));
+    ASSERT_EQ(Run({"-c", "\"$0\" upgrade --benches 1,2 --json \"$1\" | head -n 3; echo ${PIPESTATUS[0]} > \"$2\"", kProgram, file, status},
+                  120000, QStringLiteral("bash")),
+              0);
+    EXPECT_EQ(Out.count('\n'), 3);
+    EXPECT_EQ(ReadFile(status), QByteArray("1\n"));
+    for (int i = 0; i < 2; ++i) {
+        const sim::SimBench& b = server.Link(i)->Bench();
+        EXPECT_EQ(b.FlashImage(), image) << "bench " << i + 1;
+        EXPECT_EQ(b.Flash().EndDownloads(), 1) << "bench " << i + 1;
+    }
+}
+
+// Ctrl-C at a terminal reaches the whole pipeline: the reader dies first, and the cancelled
+// results find no one to read them. Every bench still gets its End Flash Download, a second
+// Ctrl-C skips none of them, and the status is 1.
+TEST_F(ServiceProgramTest, CtrlCToAPipelineStillEndsEveryBenchsDownload)
+{
+    sim::SimServer& server = Benches({1, 2});
+    for (int i = 0; i < 2; ++i)
+        server.Link(i)->Bench().SetReplyDelayMs(5); // slow enough to be caught mid-download
+    std::map<uint32_t, uint8_t> image;
+    const QString file = WriteFile(QStringLiteral("big.s19"), FirmwareFile(2000, 5, &image));
+    const QString status = QDir(Work).filePath(QStringLiteral("status"));
+    Program.setChildProcessModifier([] { ::setpgid(0, 0); }); // a terminal's job: its own process group
+    Launch({"-c", "{ \"$0\" upgrade --benches 1,2 --json \"$1\"; echo $? > \"$2\"; } | head -n 100000", kProgram, file, status},
+           QStringLiteral("bash"));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(WaitFor([&] { return server.Link(i)->Bench().Flash().WritesReceived() >= 20; }, 20000));
+    ASSERT_EQ(::kill(-pid_t(Program.processId()), SIGINT), 0);
+    ::kill(-pid_t(Program.processId()), SIGINT); // pressed twice
+    Wait(30000);
+    EXPECT_TRUE(WaitFor([&] { return QFile::exists(status); }, 10000));
+    EXPECT_EQ(ReadFile(status), QByteArray("1\n"));
+    for (int i = 0; i < 2; ++i) {
+        const sim::SimBench& b = server.Link(i)->Bench();
+        EXPECT_TRUE(WaitFor([&] { return b.Flash().EndDownloads() == 1; })) << "bench " << i + 1 << ": no End Flash Download";
+        EXPECT_LT(b.Flash().WritesReceived(), 2000);
+        EXPECT_FALSE(b.BootMode() && b.Flash().EndDownloads() == 0) << "bench " << i + 1;
+    }
+}
+
+// An upload that cannot be finished leaves the file it would replace as it was, and the bench
+// fails with the system's reason: a full disk, a folder that cannot be written, Ctrl-C.
+TEST_F(ServiceProgramTest, AnUploadThatCannotFinishLeavesTheOldFileAndSaysWhy)
+{
+    sim::SimServer& server = Benches({1});
+    server.Link(0)->Bench().SetReplyDelayMs(2);
+    const QByteArray old = "// 0 Serial \n  KS1001 \n";
+    const QString locked = QDir(Work).filePath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    const struct {
+        const char* What;
+        QString Out;
+        bool Interrupt;
+        const char* Says;
+        bool NeedsUser; // permissions do not stop root
+    } cases[] = {
+        {"a full disk", QStringLiteral("/dev/full"), false, "No space left on device", false},
+        {"a folder without write permission", locked + QStringLiteral("/b.par"), false, "ermission", true},
+        {"Ctrl-C", QDir(Work).filePath(QStringLiteral("b.par")), true, "cancelled", false},
+    };
+    for (const auto& c : cases) {
+        if (c.NeedsUser && ::geteuid() == 0)
+            continue;
+        const bool kept = c.Out.startsWith(Work);
+        if (kept) {
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(c.Out);
+            WriteFile(c.Out.mid(Work.size() + 1), old);
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        Launch({"params", "upload", "--bench", "1", "--overwrite", "--out", c.Out});
+        if (c.Interrupt) {
+            const int before = server.Link(0)->Bench().ParameterRequests();
+            ASSERT_TRUE(WaitFor([&] { return server.Link(0)->Bench().ParameterRequests() >= before + 40; }, 20000));
+            ASSERT_EQ(::kill(pid_t(Program.processId()), SIGINT), 0);
+        }
+        EXPECT_EQ(Wait(60000), 1) << c.What << ": " << Err.toStdString();
+        EXPECT_TRUE(Err.contains(c.Says)) << c.What << ": " << Err.toStdString();
+        EXPECT_FALSE(Err.contains("Successful")) << c.What;
+        if (kept) {
+            EXPECT_EQ(ReadFile(c.Out), old) << c.What;
+            EXPECT_EQ(QDir(QFileInfo(c.Out).path()).entryList({QStringLiteral("b.par.*")}), QStringList{}) << c.What;
+        }
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// What a bench answers decides the result, over the simulator's fault knobs: a bench in its
+// boot program refuses System Identification (dry run and real run alike, before anything is
+// sent), a refused Soft Reset is no "bench reset", a .CAL file of another serial number is not
+// loaded; and the smaller rules of the command line.
+TEST_F(ServiceProgramTest, WhatABenchAnswersDecidesTheResult)
+{
+    sim::SimServer& server = Benches({1, 2});
+    sim::SimBench& first = server.Link(0)->Bench();
+    std::map<uint32_t, uint8_t> image1, image2;
+    WriteFile(QStringLiteral("fw1.s19"), FirmwareFile(30, 1, &image1));
+    WriteFile(QStringLiteral("fw2.s19"), FirmwareFile(30, 2, &image2));
+    WriteFile(QStringLiteral("bench.CAL"), QByteArray::fromStdString(CalFileContent::Sample().Text(true)));
+    WriteFile(QStringLiteral("Prüfstand.par"), QByteArray());
+    WriteFile(QStringLiteral("p.par"), "// 12 P12 \n  4.5 \n");
+    const struct {
+        const char* What;
+        std::map<uint8_t, uint8_t> Nak; // bench 1 refuses these codes with these reasons
+        QStringList Args;
+        int Exit;
+        const char* Says;
+        std::vector<uint8_t> Sent; // bench 1 heard exactly these requests (none given: not checked)
+    } cases[] = {
+        {"boot program, dry run", {{0x04, 0x44}}, {"upgrade", "--dry-run", "--bench", "1", "fw1.s19"}, 1,
+         "System Identification refused : Boot program active", {0x04}},
+        {"boot program, real run", {{0x04, 0x44}}, {"upgrade", "--bench", "1", "fw1.s19"}, 1,
+         "System Identification refused : Boot program active", {0x04}},
+        {"any refusal, upload", {{0x04, 0x02}}, {"params", "upload", "--bench", "1", "--out", "u.par"}, 1,
+         "System Identification refused : Not Allowed at this time", {0x04}},
+        {"refused Soft Reset", {{0xF0, 0x02}}, {"upgrade", "--bench", "1", "fw1.s19"}, 1,
+         "Soft Reset refused : Not Allowed at this time, the bench is not reset", {}},
+        {"a .CAL file of another bench", {}, {"cal", "load", "--bench", "1", "--allow-flash-store", "bench.CAL"}, 1,
+         "the .CAL file is for serial number K2-0417, the bench's is KS1001", {0x04, 0x49}},
+        {"{n} in the firmware file", {}, {"upgrade", "--benches", "1,2", "fw{n}.s19"}, 0, "all 2 benches succeeded", {}},
+        {"an empty parameter file, named in UTF-8", {}, {"params", "download", "--bench", "1", "--allow-flash-store", "--json", "Prüfstand.par"}, 1,
+         "no parameters in Prüfstand.par", {}},
+        {"the trace is the data file", {}, {"params", "download", "--bench", "1", "--allow-flash-store", "--trace", "p.par", "p.par"}, 2,
+         "--trace", {}},
+        {"a --param-list that is not there", {}, {"params", "upload", "--bench", "1", "--out", "v.par", "--param-list", "none.c"}, 2,
+         "--param-list", {}},
+    };
+    for (const auto& c : cases) {
+        first.Faults().nakCode = c.Nak;
+        const size_t heard = first.Requests().size();
+        EXPECT_EQ(Run(c.Args), c.Exit) << c.What << ": " << Err.toStdString();
+        const QString said = QString::fromUtf8(Out + Err);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.Says))) << c.What << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("bench reset")) && c.Exit != 0) << c.What;
+        if (!c.Sent.empty()) {
+            std::vector<uint8_t> sent;
+            for (size_t i = heard; i < first.Requests().size(); ++i)
+                sent.push_back(first.Requests()[i].code);
+            EXPECT_EQ(sent, c.Sent) << c.What;
+        }
+    }
+    EXPECT_EQ(server.Link(0)->Bench().FlashImage(), image1);
+    EXPECT_EQ(server.Link(1)->Bench().FlashImage(), image2);
 }
 
 } // namespace

@@ -267,7 +267,7 @@ TEST_F(CalFirmwareSimTest, RefusedWriteEndsTheDownload)
     EXPECT_FALSE(Upgrade->Success->isVisible());
 
     // A lost reply leaves the download waiting; Cancel ends it and takes the bench out of
-    // download mode with one End Flash Download.
+    // download mode with one End Flash Download, whose reply the window waits for.
     Bench().Faults().flash.nakWriteNumber = 0;
     Bench().Faults().flash.dropWriteNumber = 3;
     Host.Sink.Shown.clear();
@@ -281,6 +281,7 @@ TEST_F(CalFirmwareSimTest, RefusedWriteEndsTheDownload)
     const size_t requests = Bench().Requests().size();
     Upgrade->CancelBtn->click();
     ASSERT_TRUE(WaitFor([this] { return Bench().Flash().EndDownloads() == 2; }));
+    EXPECT_TRUE(WaitFor([this] { return Upgrade->Machine().EndResult() == UpgradeEnd::Acknowledged; }));
     SpinFor(100);
     EXPECT_EQ(Bench().Requests().size(), requests + 1);
     EXPECT_FALSE(Bench().BootMode());
