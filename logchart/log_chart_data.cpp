@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "logchart/log_line_pipe.h"
+
 namespace {
 
 constexpr int kNoTrace = -1;
@@ -98,6 +100,7 @@ struct LogChartData::Loader {
     size_t RunStart = 0;            // first row of the current run
     std::vector<int> TraceIndex = std::vector<int>(kKeySlots, kNoTrace);
     bool Reserved = false;
+    qint64 SizeWhilePiped = -1;
     std::function<void()> Progress;
 };
 
@@ -142,7 +145,23 @@ bool LogChartData::Read(QIODevice& in, QString* error, const LogFormats& formats
     L->Reader = std::make_unique<LogReader>(in, L->Formats);
     // A log being written: its last line may be half written.
     L->Reader->SetWholeLinesOnly(true);
-    ReadLines();
+    {
+        // The row parser reads ahead on a thread of its own while the series are made here.
+        const size_t before = Rows();
+        // The device is the pipe's thread's while it reads: its size is taken before.
+        L->SizeWhilePiped = in.size();
+        {
+            LogLinePipe pipe(*L->Reader);
+            const LogReader::Line* line = nullptr;
+            bool progressDue = false;
+            qint64 position = 0;
+            while (pipe.Next(line, progressDue, position))
+                TakeLine(*line, progressDue, position);
+        }
+        // The pipe's thread is gone: the reader and the device are this thread's again.
+        L->SizeWhilePiped = -1;
+        FinishReading(before);
+    }
     L->Progress = {};
     if (!L->LogLines) {
         if (error)
@@ -213,12 +232,27 @@ void LogChartData::ReadAgain()
 
 void LogChartData::ReadLines()
 {
-    using Kind = LogReader::Kind;
     const size_t before = Rows();
     LogReader::Line line;
     while (L->Reader->Next(line)) {
+        const bool due = L->Reader->ProgressDue(line);
+        TakeLine(line, due, L->Reader->Position());
+    }
+    FinishReading(before);
+}
+
+void LogChartData::FinishReading(size_t rowsBefore)
+{
+    LastLineIncomplete = L->Reader->LastLineIncomplete();
+    Refresh(rowsBefore);
+}
+
+void LogChartData::TakeLine(const LogReader::Line& line, bool progressDue, qint64 position)
+{
+    using Kind = LogReader::Kind;
+    {
         ++Lines;
-        if (L->Progress && L->Reader->ProgressDue(line))
+        if (L->Progress && progressDue)
             L->Progress();
         if (line.What != Kind::Stdev)
             L->StdevRow = SIZE_MAX;
@@ -262,19 +296,16 @@ void LogChartData::ReadLines()
         case Kind::Blank: break;
         }
         if (!L->Reserved && Rows() == 1000)
-            ReserveForFile();
+            ReserveForFile(position);
     }
-    LastLineIncomplete = L->Reader->LastLineIncomplete();
-    Refresh(before);
 }
 
-void LogChartData::ReserveForFile()
+void LogChartData::ReserveForFile(qint64 at)
 {
     // The rows so far tell the bytes a row takes; the file's size then tells how
     // many rows to make room for, so the series do not grow by doubling.
     L->Reserved = true;
-    const qint64 size = L->In->size();
-    const qint64 at = L->Reader->Position();
+    const qint64 size = L->SizeWhilePiped >= 0 ? L->SizeWhilePiped : L->In->size();
     if (size <= 0 || at <= 0)
         return;
     const size_t expected = size_t(double(size) / double(at) * double(Rows()) * 1.02) + 16;

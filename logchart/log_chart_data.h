@@ -120,7 +120,10 @@ private:
     void Refresh(size_t changedFrom);
     LogTrace& TraceOf(int key, size_t firstRow);
     void ReadLines();
-    void ReserveForFile();
+    // One line read; `progressDue` and `position` as the reader gave them after it.
+    void TakeLine(const LogReader::Line& line, bool progressDue, qint64 position);
+    void FinishReading(size_t rowsBefore);
+    void ReserveForFile(qint64 readUpTo);
     bool OpenFile(const QString& path, QString* error);
     bool Replaced();
     void ReadAgain();

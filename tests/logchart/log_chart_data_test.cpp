@@ -4,6 +4,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <memory>
 
 #include "logchart/log_chart_data.h"
@@ -384,6 +386,35 @@ TEST(LogChartView, TogglesAndAxes)
     ASSERT_EQ(r.Values.size(), 2u);
     EXPECT_EQ(r.Values[1].Name, QStringLiteral("Bench 1 O2 [%]"));
     EXPECT_FLOAT_EQ(r.Values[1].Value, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Lines are read ahead on another thread in batches of a few thousand: every row, cell and comment
+// line comes through in its place across the batches' ends.
+TEST(LogChartData, LongLogsReadAheadKeepEveryLine)
+{
+    std::string text = CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", "    Time       PEF "});
+    constexpr int kRows = 9000;
+    for (int i = 0; i < kRows; ++i) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%02d:%02d:%02d %7.3f\r\n", 10 + i / 3600, i / 60 % 60, i % 60, i * 0.001);
+        text += row;
+        if (i % 2047 == 0)
+            text += CrLf({"", "", "17/01/2013 10:00:00", "note " + std::to_string(i)});
+    }
+    MemoryLog log(text);
+    ASSERT_TRUE(log.Ok) << log.Error.toStdString();
+    ASSERT_EQ(log.Data.Rows(), size_t(kRows));
+    EXPECT_EQ(log.Data.SkippedLines, 0);
+    for (int i = 0; i < kRows; i += 1) {
+        ASSERT_FLOAT_EQ(log.Data.Traces[0].At(size_t(i)), float(i * 0.001)) << "row " << i;
+        ASSERT_EQ(log.Data.Times[size_t(i)], At(2013, 1, 17, 10 + i / 3600, i / 60 % 60, i % 60)) << "row " << i;
+    }
+    ASSERT_EQ(log.Data.Comments.size(), 5u);
+    EXPECT_EQ(log.Data.Comments[4].Text, QStringLiteral("note 8188"));
 }
 
 } // namespace
