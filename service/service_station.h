@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "link/bench_ports.h"
 #include "link/link.h"
 
 class ComPort;
@@ -19,7 +20,7 @@ public:
     ~ServiceStation() override;
 
     Link& BenchLink() { return link_; }
-    ComPort& Port(int k) { return *ports_[size_t(k)]; }
+    ComPort& Port(int k) { return ports_.Port(k); }
 
     // Opens bench k's port at the given rate. False, with the reason, when it cannot be opened.
     bool OpenBench(int k, int baud, QString* error);
@@ -32,7 +33,7 @@ public:
     bool BenchSwitchedOn(int k) const override { return PortOpen(k); }
 
 private:
-    std::array<std::unique_ptr<ComPort>, 4> ports_;
     std::array<bool, 4> open_{};
     Link link_;
+    BenchPorts ports_;
 };

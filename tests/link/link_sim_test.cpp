@@ -42,7 +42,7 @@ protected:
             ports[k] = std::make_unique<ComPort>(k + 1);
             ASSERT_TRUE(ports[k]->Open()) << ports[k]->LastError().toStdString();
             link.Benches[k].Setup(ports[k].get());
-            QObject::connect(ports[k].get(), &ComPort::DataAvailable, [this, k] { link.PortDataAvailable(k); });
+            ports[k]->SetReceiver([this, k](std::span<const uint8_t> bytes, bool lineError) { link.Receive(k, bytes, lineError); });
         }
     }
 

@@ -89,8 +89,7 @@ struct LinkFixture : LinkSwitches, LinkListener {
             sum += b;
         }
         f.push_back(uint8_t(-sum));
-        ports[k].Receive(f);
-        link.PortDataAvailable(k);
+        link.Receive(k, f, false);
     }
     void Ack(int k, uint8_t code, std::vector<uint8_t> data = {}) { Reply(k, 0x06, code, std::move(data)); }
     void Nak(int k, uint8_t code, uint8_t reason) { Reply(k, 0x15, code, {reason}); }

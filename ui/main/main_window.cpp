@@ -180,7 +180,7 @@ void MainWindow::BuildControls()
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // Rows of 16 pixels, as the row logic counts them.
     Grid->verticalHeader()->setMinimumSectionSize(12);
-    Grid->verticalHeader()->setDefaultSectionSize(16);
+    Grid->verticalHeader()->setDefaultSectionSize(kGridRowPixels);
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setItemDelegate(new GridViewDelegate(Grid));

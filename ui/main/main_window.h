@@ -195,6 +195,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Height of a grid row in pixels: the grid shows its height / this many rows.
+    static constexpr int kGridRowPixels = 16;
     void BuildControls();
     void BuildMenus();
     void ConnectLink();

@@ -44,7 +44,7 @@ protected:
         port = std::make_unique<ComPort>(1);
         ASSERT_TRUE(port->Open()) << qPrintable(port->LastError());
         host.TheLink.Benches[0].Setup(port.get());
-        QObject::connect(port.get(), &ComPort::DataAvailable, [this](ComPort*) { host.TheLink.PortDataAvailable(0); });
+        port->SetReceiver([this](std::span<const uint8_t> bytes, bool lineError) { host.TheLink.Receive(0, bytes, lineError); });
         host.SwitchedOn = {true, false, false, false};
         dlg = std::make_unique<CommandDialog>(host);
         host.Dialog = dlg.get();

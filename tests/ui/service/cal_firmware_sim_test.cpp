@@ -60,7 +60,7 @@ protected:
         Port = std::make_unique<ComPort>(1);
         ASSERT_TRUE(Port->Open()) << qPrintable(Port->LastError());
         Host.TheLink.Benches[0].Setup(Port.get());
-        QObject::connect(Port.get(), &ComPort::DataAvailable, [this](ComPort*) { Host.TheLink.PortDataAvailable(0); });
+        Port->SetReceiver([this](std::span<const uint8_t> bytes, bool lineError) { Host.TheLink.Receive(0, bytes, lineError); });
         Host.SwitchedOn = {true, false, false, false};
         Host.TheLink.SetSwitches(&Host);
 

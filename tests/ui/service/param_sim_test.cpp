@@ -56,7 +56,7 @@ protected:
             Ports[k] = std::make_unique<ComPort>(k + 1);
             ASSERT_TRUE(Ports[k]->Open()) << qPrintable(Ports[k]->LastError());
             Host.TheLink.Benches[k].Setup(Ports[k].get());
-            QObject::connect(Ports[k].get(), &ComPort::DataAvailable, [this, k](ComPort*) { Host.TheLink.PortDataAvailable(k); });
+            Ports[k]->SetReceiver([this, k](std::span<const uint8_t> bytes, bool lineError) { Host.TheLink.Receive(k, bytes, lineError); });
         }
         Host.SwitchedOn = {true, true, false, false};
         Host.TheLink.SetSwitches(&Host);
