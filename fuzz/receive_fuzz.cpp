@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         link.Benches[size_t(k)].Setup(&ports[size_t(k)]);
     }
     // Collecting: every decoded data reply goes to the rows.
-    struct Collector : LinkSwitches, LinkListener {
+    struct Collector : IBenchStates, LinkListener {
         RowSettings& Settings;
         DataRows& Rows;
         Collector(RowSettings& s, DataRows& r) : Settings(s), Rows(r) {}
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Rows.AddDataRow();
         }
     } collector(s, rows);
-    link.SetSwitches(&collector);
+    link.SetBenchStates(&collector);
     link.Subscribe(collector);
 
     const std::string path = "/dev/shm/halyard-fuzz-receive-" + std::to_string(getpid()) + ".LOG";
@@ -250,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(text[i] != '\r' || (i + 1 < text.size() && text[i + 1] == '\n'));
     }
     link.Unsubscribe(collector);
-    link.SetSwitches(nullptr);
+    link.SetBenchStates(nullptr);
     Ticks::SetClock({});
     return 0;
 }

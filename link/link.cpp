@@ -217,7 +217,7 @@ void Link::HandleNak(int k, const RxFrame& frame)
 bool Link::CheckReplyTimeouts()
 {
     for (int k = 0; k < 4; ++k) {
-        if (!switches_ || !switches_->BenchSwitchedOn(k))
+        if (!states_ || !states_->BenchSwitchedOn(k))
             continue;
         BenchRecord& b = Benches[k];
         for (int code = 0; code < 255; ++code) {
@@ -249,7 +249,7 @@ bool Link::CheckReplyTimeouts()
 void Link::ShowLinkStatus()
 {
     for (int k = 0; k < 4; ++k) {
-        if (!switches_ || !switches_->PortOpen(k))
+        if (!states_ || !states_->PortOpen(k))
             continue;
         const BenchRecord& b = Benches[k];
         Announce([&](LinkListener& l) { l.StatusShown(k, b.StatusText, b.StatusError == 1); });

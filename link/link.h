@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/bench_record.h"
+#include "link/bench_states.h"
 #include "link/link_listener.h"
 
 // The bench link: the four bench records, reply dispatch with ACK/NAK
@@ -27,7 +28,7 @@ public:
     void AddClaim(ReplyClaim& claim);
     void RemoveClaim(ReplyClaim& claim);
     // Where closing, open ports and switched-on benches are read; none: all false.
-    void SetSwitches(const LinkSwitches* switches) { switches_ = switches; }
+    void SetBenchStates(const IBenchStates* states) { states_ = states; }
     // Bench k's port went away: the listeners are told.
     void ReportPortLost(int k);
 
@@ -62,13 +63,13 @@ private:
     };
     std::array<PendingInput, 4> pending_{};
     void Assemble(int k, std::span<const uint8_t> bytes, bool lineError);
-    const LinkSwitches* switches_ = nullptr;
+    const IBenchStates* states_ = nullptr;
     std::vector<LinkListener*> listeners_;
     std::vector<ReplyClaim*> claims_;
     // Announcements in progress: a listener leaving meanwhile is blanked, and dropped once they end.
     int announcing_ = 0;
 
-    bool Closing() const { return switches_ && switches_->Closing(); }
+    bool Closing() const { return states_ && states_->Closing(); }
     template <class F>
     void Announce(F&& tell);
     void Decoded(int k, ReplyKind kind, const RxFrame& frame);

@@ -94,7 +94,7 @@ public:
     void OffsetButton(bool offsetTicked);
     OffsetState Offsets;
 
-    // Counters of the main window.
+    // Counters of the rows: the Accept count and the start of the run (relative time).
     int AcceptCounter = 1;
     bool AcceptRequested = false;
     int64_t StartTime = 0;

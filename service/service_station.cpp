@@ -6,12 +6,12 @@ ServiceStation::ServiceStation()
     : ports_(link_)
 {
     ports_.BeforeLossReported = [this](int k) { open_[size_t(k)] = false; };
-    link_.SetSwitches(this);
+    link_.SetBenchStates(this);
 }
 
 ServiceStation::~ServiceStation()
 {
-    link_.SetSwitches(nullptr);
+    link_.SetBenchStates(nullptr);
     CloseAll();
 }
 

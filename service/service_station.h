@@ -13,7 +13,7 @@
 
 class ComPort;
 
-class ServiceStation : public QObject, public LinkSwitches {
+class ServiceStation : public QObject, public IBenchStates {
     Q_OBJECT
 public:
     ServiceStation();
@@ -27,7 +27,7 @@ public:
     // Closes every port (queued bytes are given their chance first).
     void CloseAll();
 
-    // LinkSwitches
+    // IBenchStates
     bool Closing() const override { return false; }
     bool PortOpen(int k) const override { return k >= 0 && k < 4 && open_[size_t(k)]; }
     bool BenchSwitchedOn(int k) const override { return PortOpen(k); }

@@ -8,10 +8,10 @@ Station::Station(StationDriver& driver, CalendarClock clock)
     , clock_(clock.NowSeconds ? clock : CalendarClock::System())
     , rows_(link_.Benches, grid_, clock_)
     , log_(clock_)
-    , acquisition_(link_, driver)
+    , acquisition_(link_, driver, driver)
     , ports_(link_)
 {
-    link_.SetSwitches(&driver_);
+    link_.SetBenchStates(&driver_);
     link_.Subscribe(*this);
     rows_.Log = &log_;
     rows_.StartTime = clock_.NowSeconds();
@@ -21,7 +21,7 @@ Station::Station(StationDriver& driver, CalendarClock clock)
 Station::~Station()
 {
     link_.Unsubscribe(*this);
-    link_.SetSwitches(nullptr);
+    link_.SetBenchStates(nullptr);
     rows_.Feed = nullptr;
     feed_.reset();
     ports_.CloseAll();

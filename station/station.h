@@ -16,9 +16,9 @@
 class ComPort;
 class FeedPublisher;
 
-// What the program driving a station answers: the acquisition cycle's view of its controls,
-// the link's switches, and the settings and moment of each row.
-class StationDriver : public IAcquisitionView, public LinkSwitches {
+// What the program driving a station answers: the state of its benches and their boxes, and the
+// settings and moment of each row.
+class StationDriver : public IBenchStates, public IBenchBoxes {
 public:
     // Rows are made from data replies (the window's Stop button is enabled).
     virtual bool MakingRows() const = 0;

@@ -413,7 +413,7 @@ TEST_F(ServiceProgramTest, UploadWritesTheSameFileAsTheWindow)
         host.TheLink.Benches[0].Setup(&port);
         port.SetReceiver([&](std::span<const uint8_t> bytes, bool lineError) { host.TheLink.Receive(0, bytes, lineError); });
         host.SwitchedOn = {true, false, false, false};
-        host.TheLink.SetSwitches(&host);
+        host.TheLink.SetBenchStates(&host);
         ParameterEditor editor(host, list);
         ParameterTransferWindow window(host, &editor);
         window.Transfer().TimerMs = 1;

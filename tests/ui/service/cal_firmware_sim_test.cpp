@@ -62,7 +62,7 @@ protected:
         Host.TheLink.Benches[0].Setup(Port.get());
         Port->SetReceiver([this](std::span<const uint8_t> bytes, bool lineError) { Host.TheLink.Receive(0, bytes, lineError); });
         Host.SwitchedOn = {true, false, false, false};
-        Host.TheLink.SetSwitches(&Host);
+        Host.TheLink.SetBenchStates(&Host);
 
         Editor = std::make_unique<ParameterEditor>(Host, Dir.filePath(QStringLiteral("ParamLst.c")));
         Cal = std::make_unique<CalibrationWindow>(Host, Editor.get());

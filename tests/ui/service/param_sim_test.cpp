@@ -59,7 +59,7 @@ protected:
             Ports[k]->SetReceiver([this, k](std::span<const uint8_t> bytes, bool lineError) { Host.TheLink.Receive(k, bytes, lineError); });
         }
         Host.SwitchedOn = {true, true, false, false};
-        Host.TheLink.SetSwitches(&Host);
+        Host.TheLink.SetBenchStates(&Host);
 
         Editor = std::make_unique<ParameterEditor>(Host, Dir.filePath(QStringLiteral("ParamLst.c")));
         Window = std::make_unique<ParameterTransferWindow>(Host, Editor.get());
