@@ -40,6 +40,7 @@ CalibrationWindow::CalibrationWindow(BenchHost& host, ParameterEditor* parameter
           },
           [this](const std::string& text) { StateEdit->setText(QString::fromLatin1(text.c_str())); },
           [this](int ms) { StepTimer->start(std::max(1, ms * TimerPercent / 100)); },
+          [this](int ms) { StepTimer->start(ms); },
           [this] { StepTimer->stop(); },
           [this](const std::string& text) {
               host_.Messages().Show(QStringLiteral("Warning"), QString::fromLatin1(text.c_str()),
@@ -57,7 +58,7 @@ CalibrationWindow::CalibrationWindow(BenchHost& host, ParameterEditor* parameter
     host_.BenchLink().AddClaim(*this);
 }
 
-bool CalibrationWindow::Claiming() const { return isVisible() && machine_.CalState() > 0; }
+bool CalibrationWindow::Claiming() const { return isVisible() && machine_.CalState() != CalLoadState::Idle; }
 
 bool CalibrationWindow::Claimed(int, const RxFrame& frame)
 {

@@ -44,7 +44,8 @@ public:
     CalLoadMachine& Machine() { return machine_; }
     // The file dialogs (tests put their own in).
     IServiceDialogs* Dialogs = nullptr;
-    // The step intervals as a percentage of the real ones (tests shorten them).
+    // The pacing intervals as a percentage of the real ones (tests shorten them); the
+    // time-outs for a reply always run whole.
     int TimerPercent = 100;
 
     std::array<QCheckBox*, 4> BB{};
