@@ -31,7 +31,7 @@ struct Request {
 };
 
 // A view whose bench answers from a simulated parameter store.
-struct BenchView : ParamTransfer::View {
+struct BenchView : ParamTransfer::View, ParamTransfer::IRequests {
     std::array<std::unique_ptr<sim::SimParameterStore>, 4> Stores;
     std::map<int, uint8_t> RefuseLoad;    // parameter -> reason
     std::map<uint8_t, uint8_t> RefuseCode; // code -> reason
@@ -154,7 +154,7 @@ struct BenchView : ParamTransfer::View {
 struct TransferTest : ::testing::Test {
     QTemporaryDir Dir;
     BenchView View;
-    ParamTransfer T{View};
+    ParamTransfer T{View, View};
 
     void SetUp() override { T.TracePath = Dir.filePath(QStringLiteral("tryfile.txt")); }
     QString File(const char* name) { return Dir.filePath(QString::fromLatin1(name)); }

@@ -13,9 +13,9 @@
 #include "link/link_listener.h"
 #include "service/cal_load_machine.h"
 
+class BenchFileRows;
 class BenchHost;
 class IServiceDialogs;
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -48,9 +48,7 @@ public:
     // time-outs for a reply always run whole.
     int TimerPercent = 100;
 
-    std::array<QCheckBox*, 4> BB{};
-    std::array<QLineEdit*, 4> FileEdit{};
-    std::array<QPushButton*, 4> OpenButton{};
+    BenchFileRows* Benches = nullptr;
     QLineEdit* StateEdit = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

@@ -22,6 +22,7 @@
 #include "support/cal_fixture.h"
 #include "link/com_port.h"
 #include "support/fake_host.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/calibration_window.h"
 #include "ui/service/parameter_editor.h"
 #include "ui/service/firmware_upgrade_window.h"
@@ -104,7 +105,7 @@ protected:
         Cal->SetLoadMode(load);
         Cal->show();
         Dialogs.Paths.push_back(path);
-        Cal->OpenButton[0]->click();
+        Cal->Benches->OpenButton[0]->click();
         CalTexts.clear();
         Cal->OKBtn->click();
         EXPECT_TRUE(WaitFor([this] { return !Cal->Machine().Running(); }, 60000)) << qPrintable(Cal->StateEdit->text());
@@ -130,7 +131,7 @@ TEST_F(CalFirmwareSimTest, LoadCheckAndMismatchThroughTheWindow)
 
     EXPECT_EQ(RunCal(true, calPath), QStringLiteral("Download Successful, Kestrel 1"));
     EXPECT_EQ(Cal->windowTitle(), QStringLiteral("Load Calibration Parameters"));
-    EXPECT_EQ(Cal->FileEdit[0]->text(), QStringLiteral("bench.CAL"));
+    EXPECT_EQ(Cal->Benches->FileEdit[0]->text(), QStringLiteral("bench.CAL"));
     const auto expected = c.Expected();
     for (int n = 0; n < sim::SimParameterStore::kCount; ++n) {
         if (expected.count(n)) {
@@ -164,7 +165,7 @@ TEST_F(CalFirmwareSimTest, OtherModesMenuItemLeavesARunningProcedureAlone)
     const CalFileContent c = CalFileContent::Sample();
     const QString calPath = File(QStringLiteral("bench.CAL"), QByteArray::fromStdString(c.Text(false)));
     Dialogs.Paths.push_back(calPath);
-    Cal->OpenButton[0]->click();
+    Cal->Benches->OpenButton[0]->click();
     Cal->show();
     struct Case {
         bool Load;

@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "ui/common/bench_buttons.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/parameter_transfer_window.h"
 #include "link/com_port.h"
 #include "support/fake_host.h"
@@ -91,12 +92,12 @@ protected:
     void OnlyBench(int k)
     {
         for (int i = 0; i < 4; ++i)
-            Window->BB[i]->setChecked(i == k && Window->BB[i]->isEnabled());
+            Window->Benches->BenchBox[size_t(i)]->setChecked(i == k && Window->Benches->BenchBox[size_t(i)]->isEnabled());
     }
     void StartUpload(int k, const QString& file, const char* last)
     {
         OnlyBench(k);
-        Window->FileEdit[k]->setText(file);
+        Window->Benches->FileEdit[size_t(k)]->setText(file);
         Window->NumParamEdit->setText(QString::fromLatin1(last));
         Window->UploadRadio->setChecked(true);
         Window->OKBtn->click();
@@ -105,7 +106,7 @@ protected:
     {
         OnlyBench(k);
         Dialogs.Paths.push_back(file);
-        Window->OpenButton[k]->click();
+        Window->Benches->OpenButton[size_t(k)]->click();
         Window->DownloadRadio->setChecked(true);
         Window->OKBtn->click();
     }
@@ -161,7 +162,7 @@ TEST_F(ParamSimTest, UploadOneBenchAndDownloadItIntoAnother)
     EXPECT_EQ(State(), QStringLiteral(" Successful  Upload"));
 
     StartDownload(1, File("bench1.CAL"));
-    EXPECT_EQ(Window->FileEdit[1]->text(), QStringLiteral("bench1.CAL"));
+    EXPECT_EQ(Window->Benches->FileEdit[1]->text(), QStringLiteral("bench1.CAL"));
     ASSERT_TRUE(WaitForEnd(240000)) << qPrintable(State());
     EXPECT_EQ(State(), QStringLiteral(" Successful  Download"));
     EXPECT_EQ(Bench(1).Parameters().FlashImage(), Bench(0).Parameters().FlashImage());
