@@ -14,8 +14,10 @@
 #include "link/decoders.h"
 #include "link/link.h"
 #include "link/message_sink.h"
+#include "programs/common/latin1_text.h"
 #include "ui/commands/panel_radio_group_widget.h"
 #include "ui/commands/panels.h"
+#include "programs/common/information_box.h"
 
 namespace {
 template <class W>
@@ -208,8 +210,7 @@ void CommandDialog::SendBtnClick()
     AckNakEdit->clear();
     const int k = SelectedBench();
     if (k == -1) {
-        Host.Messages().Show(QStringLiteral("Information"), QStringLiteral("Please select Com port for Kestrel"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Please select Com port for Kestrel"));
         return;
     }
     const uint8_t code = Host.DialogCommand();
@@ -224,7 +225,7 @@ void CommandDialog::SendBtnClick()
     const PanelFaults faults = panel && panel->Collect ? panel->Collect(context) : PanelFaults{};
     PushToWidgets();
     for (const PanelFault& f : faults)
-        Host.Messages().Show(QStringLiteral("Information"), f.Text, f.Icon);
+        ShowInformation(Host.Messages(), f.Text, f.Icon);
     if (!faults.empty())
         return;
 
@@ -299,7 +300,7 @@ void CommandDialog::CompleteCommand()
         QPalette p = AckNakEdit->palette();
         p.setColor(QPalette::Text, b.StatusError == 1 ? QColor(255, 0, 0) : QColor(0, 0, 0));
         AckNakEdit->setPalette(p);
-        AckNakEdit->setText(QString::fromLatin1(b.StatusText.data(), qsizetype(b.StatusText.size())));
+        AckNakEdit->setText(Latin1Text(b.StatusText));
         // A NAK text is longer than the edit: show its start (the command's name), the whole as a tip.
         AckNakEdit->setCursorPosition(0);
         AckNakEdit->setToolTip(AckNakEdit->text());

@@ -1,5 +1,5 @@
 #include "ui/commands/engineering_status_screen.h"
-#include "ui/commands/latin1_text.h"
+#include "programs/common/latin1_text.h"
 
 #include <algorithm>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 #include "ui/commands/status_screen.h"
-#include "ui/commands/latin1_text.h"
+#include "programs/common/latin1_text.h"
 
 #include <algorithm>
 #include <QGroupBox>
@@ -43,7 +43,7 @@ void Apply(QLineEdit* edit, const StatusDecode::FieldText& value)
     QPalette p = edit->palette();
     p.setColor(QPalette::Text, QColor(c.R, c.G, c.B));
     edit->setPalette(p);
-    edit->setText(QString::fromLatin1(value.Text.data(), qsizetype(value.Text.size())));
+    edit->setText(Latin1Text(value.Text));
 }
 
 void ApplyAll(const QHash<QString, QLineEdit*>& fields, const std::vector<StatusDecode::FieldText>& values)

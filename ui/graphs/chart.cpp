@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include "link/message_sink.h"
+#include "programs/common/information_box.h"
 
 namespace {
 
@@ -455,8 +456,7 @@ void Chart::ExportWithDialog(bool pdf)
         return;
     const bool ok = pdf ? ExportPdf(path) : ExportPng(path);
     if (!ok && Messages)
-        Messages->Show(QStringLiteral("Information"), tr("Could not write %1").arg(path),
-                       IMessageSink::Icon::Information);
+        ShowInformation(*Messages, tr("Could not write %1").arg(path));
 }
 
 void Chart::ShowContextMenu(const QPoint& at)

@@ -22,6 +22,7 @@
 #include "logchart/log_chart_export.h"
 #include "logchart/log_chart_painter.h"
 #include "link/message_sink.h"
+#include "programs/common/information_box.h"
 
 LogChartWindow::LogChartWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -254,7 +255,7 @@ bool LogChartWindow::ExportTo(const QString& path, QSize size, QString* error)
 void LogChartWindow::Tell(const QString& text)
 {
     if (Messages)
-        Messages->Show(QStringLiteral("Information"), text, IMessageSink::Icon::Warning);
+        ShowInformation(*Messages, text, IMessageSink::Icon::Warning);
     else
         QMessageBox::warning(this, QStringLiteral("Information"), text);
 }

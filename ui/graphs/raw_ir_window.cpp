@@ -23,6 +23,7 @@
 #include "link/message_sink.h"
 #include "ui/graphs/raw_ir_history_window.h"
 #include "ui/graphs/raw_ir_log_window.h"
+#include "programs/common/information_box.h"
 
 namespace {
 
@@ -315,12 +316,12 @@ void RawIrWindow::OKBtnClick()
     if (ok)
         phases = newPhases;
     else
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPhases"), IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPhases"));
     const int newPoints = NumPointsEdit->text().trimmed().toInt(&ok, 10);
     if (ok)
         points = newPoints;
     else
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPoints"), IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPoints"));
 
     // A cycle buffer of 100 samples per channel: refuse what would not fit and keep the old pair.
     switch (RawIrCapture::CheckShape(phases, points)) {
@@ -331,16 +332,13 @@ void RawIrWindow::OKBtnClick()
         }
         return;
     case RawIrCapture::Shape::BadPhases:
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPhases: it must be 1 or more"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPhases: it must be 1 or more"));
         return;
     case RawIrCapture::Shape::BadPoints:
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPoints: it must be 1 or more"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPoints: it must be 1 or more"));
         return;
     case RawIrCapture::Shape::TooManySamples:
-        Host.Messages().Show(kInformationCaption, QStringLiteral("NumPhases x NumPoints must not exceed 100"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("NumPhases x NumPoints must not exceed 100"));
         return;
     }
 }
@@ -391,12 +389,10 @@ void RawIrWindow::HandleRawIRBlock(int k, const RxFrame& frame)
     case RawIrCapture::Block::TooShort:
         if (!ShortBlockReported) {
             ShortBlockReported = true;
-            Host.Messages().Show(kInformationCaption,
-                                 QStringLiteral("Raw IR blocks of this bench hold fewer than NumPoints samples "
+            ShowInformation(Host.Messages(), QStringLiteral("Raw IR blocks of this bench hold fewer than NumPoints samples "
                                                 "(%1 data bytes, %2 needed): they are ignored. Check NumPoints.")
                                      .arg(int(frame.Length))
-                                     .arg(Capture.BlockLength()),
-                                 IMessageSink::Icon::Information);
+                                     .arg(Capture.BlockLength()));
         }
         return;
     case RawIrCapture::Block::BeforePhase0:
