@@ -35,7 +35,7 @@ CommandDialog::CommandDialog(BenchHost& host, QWidget* parent) : CommandDialogBa
     connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
-    connect(GrpBench, &BenchButtons::BenchChanged, this, [this](int) { BenchButtonClick(); });
+    connect(BenchGroup, &BenchButtons::BenchChanged, this, [this](int) { BenchButtonClick(); });
     connect(WaitTimer, &QTimer::timeout, this, [this] { WaitTimerTick(); });
     // The fallback timer runs from creation: its first expiry finds the dialog idle.
     WaitTimer->start(kWaitFallbackMs);
@@ -133,9 +133,9 @@ void CommandDialog::BuildForm()
     CloseBtn->setGeometry(448, 52, 100, 28);
     HelpBtn = Named(new QPushButton(QStringLiteral("Help"), this), QStringLiteral("HelpBtn"));
     HelpBtn->setGeometry(448, 88, 100, 28);
-    GrpBench = Named(new BenchButtons(QStringLiteral("Kestrel"), this), QStringLiteral("GrpBench"));
+    BenchGroup = Named(new BenchButtons(QStringLiteral("Kestrel"), this), QStringLiteral("GrpBench"));
     // Room for the four captioned buttons side by side.
-    GrpBench->setGeometry(QRect(QPoint(448, 130), GrpBench->sizeHint().expandedTo(QSize(180, 65))));
+    BenchGroup->setGeometry(QRect(QPoint(448, 130), BenchGroup->sizeHint().expandedTo(QSize(180, 65))));
 
     WaitTimer = Named(new QTimer(this), QStringLiteral("Timer1"));
     WaitTimer->setInterval(kWaitFallbackMs);
@@ -154,9 +154,9 @@ void CommandDialog::BuildForm()
     NoSensorWarning->hide();
 }
 
-int CommandDialog::SelectedBench() const { return GrpBench->SelectedBench(); }
+int CommandDialog::SelectedBench() const { return BenchGroup->SelectedBench(); }
 
-bool CommandDialog::BenchButtonOn(int k) const { return k >= 0 && k < 4 && GrpBench->BB[size_t(k)]->isChecked(); }
+bool CommandDialog::BenchButtonOn(int k) const { return k >= 0 && k < 4 && BenchGroup->Button[size_t(k)]->isChecked(); }
 
 QChar CommandDialog::DecimalSeparator() const
 {
@@ -262,7 +262,7 @@ void CommandDialog::UpdateBenchSelection()
     std::array<bool, 4> on{};
     for (int k = 0; k < 4; ++k)
         on[size_t(k)] = Host.BenchSwitchedOn(k);
-    GrpBench->UpdateBenchSelection(on);
+    BenchGroup->UpdateBenchSelection(on);
 }
 
 void CommandDialog::ShowCommandReply(uint8_t code)

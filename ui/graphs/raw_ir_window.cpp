@@ -69,11 +69,11 @@ RawIrWindow::RawIrWindow(BenchHost& host, QWidget* parent) : BenchWindow(parent)
 
 void RawIrWindow::BuildControls()
 {
-    PEGraph = new Chart(this);
-    PEGraph->setObjectName(QStringLiteral("PEGraph"));
-    PEGraph->setAccessibleName(tr("Raw waveform chart"));
-    PEGraph->Messages = &Host.Messages();
-    PEGraph->setMinimumSize(560, 360);
+    WaveformChart = new Chart(this);
+    WaveformChart->setObjectName(QStringLiteral("PEGraph"));
+    WaveformChart->setAccessibleName(tr("Raw waveform chart"));
+    WaveformChart->Messages = &Host.Messages();
+    WaveformChart->setMinimumSize(560, 360);
 
     Kestrel = new BenchButtons(QStringLiteral("Kestrel"), this);
     Kestrel->setObjectName(QStringLiteral("Kestrel"));
@@ -193,14 +193,14 @@ void RawIrWindow::BuildControls()
     panel->addStretch(1);
 
     auto* outer = new QHBoxLayout(this);
-    outer->addWidget(PEGraph, 1);
+    outer->addWidget(WaveformChart, 1);
     outer->addLayout(panel);
     resize(900, 640);
 }
 
 void RawIrWindow::ConfigureChart()
 {
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = WaveformChart->Model();
     m.SetSubsets(RawIrCapture::Channels);
     m.SetPoints(ChartPoints);
     m.MainTitle = QStringLiteral("Raw Waveform");
@@ -229,18 +229,18 @@ void RawIrWindow::ConfigureChart()
     // X labels count samples (hundredths of a second) from the start; appended points carry on the count.
     for (int i = 0; i < ChartPoints; ++i)
         m.SetPointLabel(i, QString::number(i));
-    PEGraph->Apply();
+    WaveformChart->Apply();
 }
 
 void RawIrWindow::AppendNullCycle()
 {
-    const ChartModel& m = PEGraph->Model();
+    const ChartModel& m = WaveformChart->Model();
     const int64_t next = m.FirstKey() + m.Points();
     QStringList labels;
     labels.reserve(CycleSamples);
     for (int i = 0; i < CycleSamples; ++i)
         labels << QString::number(next + i);
-    PEGraph->AppendData(CycleSamples, Nulls, labels);
+    WaveformChart->AppendData(CycleSamples, Nulls, labels);
 }
 
 void RawIrWindow::SetCompanions(RawIrLogWindow* log, RawIrHistoryWindow* history)
@@ -301,7 +301,7 @@ void RawIrWindow::StopClick()
 
 void RawIrWindow::ClearClick()
 {
-    const int times = PEGraph->Model().Points() / CycleSamples + 1;
+    const int times = WaveformChart->Model().Points() / CycleSamples + 1;
     for (int i = 0; i < times; ++i)
         AppendNullCycle();
     PlotPosition = 0;
@@ -349,20 +349,20 @@ void RawIrWindow::ChannelClick()
     for (int c = 0; c < RawIrCapture::Channels; ++c)
         if (ChannelBoxes[size_t(c)]->isChecked())
             shown.push_back(c);
-    PEGraph->ShowSubsets(shown);
+    WaveformChart->ShowSubsets(shown);
     if (shown.empty())
         ClearClick();
 }
 
 void RawIrWindow::MarkDataPointsClick()
 {
-    PEGraph->Model().MarkDataPoints = MarkYes->isChecked();
-    PEGraph->Apply();
+    WaveformChart->Model().MarkDataPoints = MarkYes->isChecked();
+    WaveformChart->Apply();
 }
 
 void RawIrWindow::UnZoomBtnClick()
 {
-    PEGraph->Unzoom();
+    WaveformChart->Unzoom();
 }
 
 RawIrWindow::~RawIrWindow() { Host.BenchLink().Unsubscribe(*this); }
@@ -409,7 +409,7 @@ void RawIrWindow::HandleRawIRBlock(int k, const RxFrame& frame)
 
 void RawIrWindow::PlotCycle()
 {
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = WaveformChart->Model();
     if (m.Points() < PlotPosition + CycleSamples) {
         AppendNullCycle(); // the chart moves left by one cycle
         PlotPosition -= CycleSamples;
@@ -420,7 +420,7 @@ void RawIrWindow::PlotCycle()
             m.SetYData(c, PlotPosition + s, float(samples[size_t(s)]));
     }
     PlotPosition += CycleSamples;
-    PEGraph->DataChanged();
+    WaveformChart->DataChanged();
 }
 
 void RawIrWindow::LogCycle()

@@ -27,6 +27,7 @@
 #include "ui/service/parameter_editor.h"
 #include "ui/service/firmware_upgrade_window.h"
 #include "support/pty_fixture.h"
+#include "support/sim_ports_fixture.h"
 #include "scripted_service_dialogs.h"
 #include "sim/sim_server.h"
 #include "link/ticks.h"
@@ -37,8 +38,7 @@ class CalFirmwareSimTest : public ::testing::Test {
 protected:
     DevicesFolder Devices;
     QTemporaryDir Dir;
-    std::unique_ptr<sim::SimServer> Server;
-    std::unique_ptr<ComPort> Port;
+    SimulatedPorts Sim;
     FakeHost Host;
     ScriptedServiceDialogs Dialogs;
     std::unique_ptr<ParameterEditor> Editor;
@@ -52,16 +52,9 @@ protected:
         qputenv("HALYARD_DRIVE_C", Dir.filePath(QStringLiteral("drive_c")).toLocal8Bit());
         Clock.start();
         Ticks::SetClock([this] { return Clock.elapsed(); });
-        sim::SimServerConfig config;
-        config.devicesDir = Devices.Path();
-        config.benches = 1;
-        Server = std::make_unique<sim::SimServer>(config);
-        QString error;
-        ASSERT_TRUE(Server->Start(&error)) << qPrintable(error);
-        Port = std::make_unique<ComPort>(1);
-        ASSERT_TRUE(Port->Open()) << qPrintable(Port->LastError());
-        Host.TheLink.Benches[0].Setup(Port.get());
-        QObject::connect(Port.get(), &ComPort::DataAvailable, [this](ComPort*) { Host.TheLink.PortDataAvailable(0); });
+        Sim.Start(Host.TheLink, Devices.Path(), 1);
+        if (HasFatalFailure())
+            return;
         Host.SwitchedOn = {true, false, false, false};
         Host.TheLink.SetSwitches(&Host);
 
@@ -82,15 +75,12 @@ protected:
         Upgrade.reset();
         Cal.reset();
         Editor.reset();
-        if (Port)
-            Port->Close();
-        if (Server)
-            Server->Stop();
+        Sim.Stop();
         Ticks::SetClock({});
         qunsetenv("HALYARD_DRIVE_C");
     }
 
-    sim::SimBench& Bench() { return Server->Link(0)->Bench(); }
+    sim::SimBench& Bench() { return Sim.Bench(0); }
     QString File(const QString& name, const QByteArray& bytes)
     {
         const QString path = Dir.filePath(name);

@@ -99,7 +99,7 @@ TEST_F(EditorTest, StartsWithTheListAndParameterOne)
     EXPECT_EQ(Editor->ColumnEdit->text(), QStringLiteral("10"));
     EXPECT_FALSE(Editor->FlashStoreAllowed);
     EXPECT_EQ(Editor->SelectedBench(), 0);
-    EXPECT_TRUE(Editor->BenchGroup->BB[0]->isChecked());
+    EXPECT_TRUE(Editor->BenchGroup->Button[0]->isChecked());
 }
 
 TEST_F(EditorTest, StoreButtonAtOpeningFollowsTheMarker)
@@ -307,7 +307,7 @@ TEST_F(EditorTest, LoadIsReadBackFromTheBenchThatLoadedIt)
     Host.TheLink.Benches[1].Setup(&second);
     Host.SwitchedOn = {true, true, false, false};
     Editor->UpdateBenchSelection();
-    Editor->BenchGroup->BB[0]->click();
+    Editor->BenchGroup->Button[0]->click();
     Host.TheLink.Benches[1].RequestLoadFlashParameters(12);
     second.TakeSent();
     Requests();
@@ -323,15 +323,15 @@ TEST_F(EditorTest, BenchButtonClearsTheMemo)
     Host.SwitchedOn = {true, true, false, false};
     Editor->UpdateBenchSelection();
     Editor->ValueText->setPlainText(QStringLiteral("old"));
-    Editor->BenchGroup->BB[1]->click();
+    Editor->BenchGroup->Button[1]->click();
     EXPECT_EQ(Editor->SelectedBench(), 1);
     EXPECT_TRUE(Editor->ValueText->toPlainText().isEmpty());
 
     // Clicking the bench already chosen is no change: what the memo shows stays.
     Editor->ValueText->setPlainText(QStringLiteral("read"));
-    Editor->BenchGroup->BB[1]->click();
+    Editor->BenchGroup->Button[1]->click();
     EXPECT_EQ(Editor->ValueText->toPlainText(), QStringLiteral("read"));
-    Editor->BenchGroup->BB[0]->click();
+    Editor->BenchGroup->Button[0]->click();
     EXPECT_EQ(Editor->SelectedBench(), 0);
     EXPECT_TRUE(Editor->ValueText->toPlainText().isEmpty());
 }

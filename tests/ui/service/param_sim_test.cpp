@@ -22,6 +22,7 @@
 #include "support/fake_host.h"
 #include "ui/service/parameter_editor.h"
 #include "support/pty_fixture.h"
+#include "support/sim_ports_fixture.h"
 #include "scripted_service_dialogs.h"
 #include "sim/sim_server.h"
 #include "link/ticks.h"
@@ -32,8 +33,7 @@ class ParamSimTest : public ::testing::Test {
 protected:
     DevicesFolder Devices;
     QTemporaryDir Dir;
-    std::unique_ptr<sim::SimServer> Server;
-    std::array<std::unique_ptr<ComPort>, 2> Ports;
+    SimulatedPorts Sim;
     FakeHost Host;
     ScriptedServiceDialogs Dialogs;
     std::unique_ptr<ParameterEditor> Editor;
@@ -46,19 +46,9 @@ protected:
         qputenv("HALYARD_DRIVE_C", Dir.filePath(QStringLiteral("drive_c")).toLocal8Bit());
         Clock.start();
         Ticks::SetClock([this] { return Clock.elapsed() + OffsetMs; });
-        sim::SimServerConfig config;
-        config.devicesDir = Devices.Path();
-        config.benches = 2;
-        Configure(config);
-        Server = std::make_unique<sim::SimServer>(config);
-        QString error;
-        ASSERT_TRUE(Server->Start(&error)) << qPrintable(error);
-        for (int k = 0; k < 2; ++k) {
-            Ports[k] = std::make_unique<ComPort>(k + 1);
-            ASSERT_TRUE(Ports[k]->Open()) << qPrintable(Ports[k]->LastError());
-            Host.TheLink.Benches[k].Setup(Ports[k].get());
-            QObject::connect(Ports[k].get(), &ComPort::DataAvailable, [this, k](ComPort*) { Host.TheLink.PortDataAvailable(k); });
-        }
+        Sim.Start(Host.TheLink, Devices.Path(), 2, [this](sim::SimServerConfig& c) { Configure(c); });
+        if (HasFatalFailure())
+            return;
         Host.SwitchedOn = {true, true, false, false};
         Host.TheLink.SetSwitches(&Host);
 
@@ -76,16 +66,12 @@ protected:
     {
         Window.reset();
         Editor.reset();
-        for (auto& p : Ports)
-            if (p)
-                p->Close();
-        if (Server)
-            Server->Stop();
+        Sim.Stop();
         Ticks::SetClock({});
         qunsetenv("HALYARD_DRIVE_C");
     }
 
-    sim::SimBench& Bench(int k) { return Server->Link(k)->Bench(); }
+    sim::SimBench& Bench(int k) { return Sim.Bench(k); }
     QString File(const char* name) { return Dir.filePath(QString::fromLatin1(name)); }
     QString State() { return Window->StateEdit->text(); }
     bool Running() { return !Window->OKBtn->isEnabled(); }
@@ -121,7 +107,7 @@ protected:
 
 TEST_F(ParamSimTest, EditorReadsWritesStoresAndLoadsOneParameter)
 {
-    Editor->BenchGroup->BB[0]->click();
+    Editor->BenchGroup->Button[0]->click();
     ASSERT_EQ(Editor->SelectedBench(), 0);
     sim::SimParameterStore& p = Bench(0).Parameters();
     const std::string flashBefore = p.Flash(12);
