@@ -59,6 +59,13 @@ constexpr int kSerialTimeOutMs = 2000;
 constexpr int kFlashTimeOutMs = 4000;
 constexpr int kPaceMs = 500;
 
+// The temperature list (0 detector, 1 cell, 2 pressure) of a step among their write, store,
+// load and check steps.
+int TempListOf(CalLoadState s) { return (int(s) - int(CalLoadState::ParamTempDetWrite)) / 4; }
+static_assert(int(CalLoadState::ParamTempGasWrite) == int(CalLoadState::ParamTempDetWrite) + 4 &&
+                  int(CalLoadState::ParamPressWrite) == int(CalLoadState::ParamTempDetWrite) + 8,
+              "each temperature list has four steps");
+
 // The three temperature lists: parameter, write step, tolerance, trace names.
 struct TempList {
     uint16_t Param;
@@ -364,10 +371,15 @@ void CalLoadMachine::Action()
         io_.StoreFlashParameters(k, param_);
         return Await(AfterStep(state), kStoreFlashCode, kFlashTimeOutMs);
     case S::ParamLoad:
+    case S::ParamTempDetLoad:
+    case S::ParamTempGasLoad:
+    case S::ParamPressLoad:
     case S::ParamZeroTempCoeffLoad:
     case S::NH3PolyCoeffLoad:
         if (state == S::ParamLoad)
             Trace("Param %d Load\n", param_);
+        else if (state == S::ParamTempDetLoad)
+            Trace("CalDetTempParam %d Load\n", 152);
         SendLoad();
         return Await(AfterStep(state), kReadFlashCode, kFlashTimeOutMs);
     case S::ParamCheck: {
@@ -387,33 +399,22 @@ void CalLoadMachine::Action()
         return Next(S::ReadSpanInterPolyCoeff, kPaceMs);
     }
     case S::ParamTempDetWrite:
-        return TempWrite(0);
     case S::ParamTempGasWrite:
-        return TempWrite(1);
     case S::ParamPressWrite:
-        return TempWrite(2);
+        return TempWrite(TempListOf(state));
     case S::ParamTempDetStore:
     case S::ParamTempGasStore:
     case S::ParamPressStore: {
-        const int which = state == S::ParamTempDetStore ? 0 : state == S::ParamTempGasStore ? 1 : 2;
+        const int which = TempListOf(state);
         Trace("%s \n", kTempLists[which].StoreName);
         Trace("%s \n", (tempLists_[size_t(which)] + "Store").c_str());
         io_.StoreFlashParameters(k, param_);
         return Await(AfterStep(state), kStoreFlashCode, kFlashTimeOutMs);
     }
-    case S::ParamTempDetLoad:
-    case S::ParamTempGasLoad:
-    case S::ParamPressLoad:
-        if (state == S::ParamTempDetLoad)
-            Trace("CalDetTempParam %d Load\n", 152);
-        SendLoad();
-        return Await(AfterStep(state), kReadFlashCode, kFlashTimeOutMs);
     case S::ParamTempDetCheck:
-        return TempCheck(0);
     case S::ParamTempGasCheck:
-        return TempCheck(1);
     case S::ParamPressCheck:
-        return TempCheck(2);
+        return TempCheck(TempListOf(state));
     case S::GetZeroTempCoeff:
     case S::GetNH3PolyCoeff: {
         const bool zero = state == S::GetZeroTempCoeff;

@@ -141,19 +141,32 @@ struct CalHarness {
     {
         Sent.push_back((k ? "b" + std::to_string(k + 1) + ":" : std::string()) + what + " " + std::to_string(n));
     }
+    static RxFrame AckFrame(uint8_t code, const std::string& text)
+    {
+        RxFrame f;
+        f.Start = kAck;
+        f.Code = code;
+        f.Length = uint8_t(text.size());
+        std::copy(text.begin(), text.end(), f.Data.begin());
+        return f;
+    }
     void Answer(uint8_t code, const std::string& text)
     {
         if (Silent)
             return;
-        RxFrame f;
-        f.Start = kAck;
-        f.Code = code;
         const std::string sent = code == 0x49 ? text + ReadBackEnding : text;
-        f.Length = uint8_t(sent.size());
-        std::copy(sent.begin(), sent.end(), f.Data.begin());
         if (code == 0x49)
             LastParamText = sent; // the editor keeps the text before the step runs
-        Pending.push_back(f);
+        Pending.push_back(AckFrame(code, sent));
+    }
+    // One event: the next reply, or else a timer tick.
+    void StepOnce()
+    {
+        if (Pending.empty())
+            return Machine.Tick();
+        const RxFrame f = Pending.front();
+        Pending.pop_front();
+        Machine.Reply(f);
     }
     void Refuse(uint8_t code)
     {
@@ -271,28 +284,13 @@ TEST(CalLoadMachine, AnAcknowledgementItDidNotWaitForIsNoStep)
     h.Machine.TracePath = h.Dir.filePath("tryfile.txt").toStdString();
     h.Machine.CalFileNames[0] = h.WriteFile("a.CAL", CalFileContent::Sample().Text(false));
     h.Machine.Start();
-    auto ack = [](uint8_t code, const std::string& text) {
-        RxFrame f;
-        f.Start = kAck;
-        f.Code = code;
-        f.Length = uint8_t(text.size());
-        std::copy(text.begin(), text.end(), f.Data.begin());
-        return f;
-    };
     // Up to the first load, whose read-back is lost.
-    for (int steps = 0; steps < 100 && std::count(h.Sent.begin(), h.Sent.end(), "L 117") == 0; ++steps) {
-        if (!h.Pending.empty()) {
-            const RxFrame f = h.Pending.front();
-            h.Pending.pop_front();
-            h.Machine.Reply(f);
-        } else {
-            h.Machine.Tick();
-        }
-    }
+    for (int steps = 0; steps < 100 && std::count(h.Sent.begin(), h.Sent.end(), "L 117") == 0; ++steps)
+        h.StepOnce();
     ASSERT_EQ(h.Machine.CalState(), CalLoadState::ParamCheck);
     ASSERT_TRUE(h.Pending.empty());
     const size_t sent = h.Sent.size();
-    h.Machine.Reply(ack(0x48, "")); // a write's acknowledgement, twice over
+    h.Machine.Reply(CalHarness::AckFrame(0x48, "")); // a write's acknowledgement, twice over
     EXPECT_EQ(h.Machine.CalState(), CalLoadState::ParamCheck);
     EXPECT_TRUE(h.TimerRunning) << "the time-out still runs";
     // The time-out: load mode retries the parameter after a pause.
@@ -301,20 +299,13 @@ TEST(CalLoadMachine, AnAcknowledgementItDidNotWaitForIsNoStep)
     EXPECT_EQ(h.Machine.Retries(), 1);
     // The read-back that missed its time-out comes now.
     h.LastParamText = h.Store.Ram(117);
-    h.Machine.Reply(ack(0x49, h.Store.Ram(117)));
+    h.Machine.Reply(CalHarness::AckFrame(0x49, h.Store.Ram(117)));
     EXPECT_EQ(h.Machine.CalState(), CalLoadState::ReadSpanInterPolyCoeff);
     EXPECT_EQ(h.Sent.size(), sent);
     EXPECT_TRUE(h.TimerRunning) << "the pause still runs";
     // The rest runs as ever: the parameter is written again and the load ends well.
-    for (int steps = 0; steps < 5000 && h.Machine.Running(); ++steps) {
-        if (!h.Pending.empty()) {
-            const RxFrame f = h.Pending.front();
-            h.Pending.pop_front();
-            h.Machine.Reply(f);
-        } else {
-            h.Machine.Tick();
-        }
-    }
+    for (int steps = 0; steps < 5000 && h.Machine.Running(); ++steps)
+        h.StepOnce();
     EXPECT_EQ(h.Statuses.back(), "Download Successful, Kestrel 1");
     EXPECT_EQ(std::count(h.Sent.begin(), h.Sent.end(), "W 117"), 2);
 }
