@@ -1,6 +1,8 @@
 #include "link/bench_record.h"
 
 #include "link/command_table.h"
+#include "link/port.h"
+#include "link/ticks.h"
 
 void BenchRecord::Setup(IComPort* port)
 {
@@ -11,6 +13,8 @@ void BenchRecord::Setup(IComPort* port)
         Commands[c.Code].CommandName = c.Name;
     Commands[0xFF].CommandName = kUnknownCommandName;
 }
+
+bool BenchRecord::AnswerInProgress() const { return (Port && Port->BytesWaiting() > 0) || Rx.Stage != 0; }
 
 void BenchRecord::RateRequest(uint8_t code, int rate, bool withFreon, bool freon2)
 {
@@ -25,8 +29,10 @@ void BenchRecord::RateRequest(uint8_t code, int rate, bool withFreon, bool freon
     if (withFreon)
         c.AddByte(freon2 ? 1 : 0);
     c.Send(Port);
-    if (rate != 0 && (code == 0x01 || code == 0x06 || code == 0x44))
+    if (rate != 0 && (code == 0x01 || code == 0x06 || code == 0x44)) {
         DataSinceRequest = false;
+        DataPacing.Asked(Ticks::NowMs());
+    }
 }
 
 void BenchRecord::Simple(uint8_t code)

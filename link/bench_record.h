@@ -6,6 +6,7 @@
 
 #include "link/command_slot.h"
 #include "link/dialog_command_args.h"
+#include "link/reply_pacing.h"
 #include "link/rx_assembler.h"
 
 class IComPort;
@@ -84,10 +85,15 @@ struct BenchRecord {
     // A data reply has been decoded since this bench was last asked for data. Until then its
     // values are an earlier run's (or none at all), so the rows leave its cells empty.
     bool DataSinceRequest = false;
+    // When the data replies came: past its own pace the bench counts as silent before any time-out.
+    ReplyPacing DataPacing;
     std::string StatusText;
     int StatusError = 0;
     std::array<CommandSlot, 256> Commands;
     RxState Rx;
+
+    // A reply is arriving: bytes from the bench wait to be decoded, or part of a frame is held.
+    bool AnswerInProgress() const;
 
     // Binds the port and names the command slots; done once per bench at start-up.
     void Setup(IComPort* port);

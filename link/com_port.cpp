@@ -437,6 +437,20 @@ void ComPort::OnError(int error)
 
 int ComPort::InBuffUsed() { return IsOpen() ? int(handedOn_) : 0; }
 
+int ComPort::BytesWaiting()
+{
+    if (!IsOpen())
+        return 0;
+    // Besides what was read and not yet taken: what the serial layer holds, and what the descriptor
+    // has not given up yet (the port is read on a beat, and a port's beat may not have come round).
+    int pending = 0;
+#ifdef Q_OS_LINUX
+    if (::ioctl(serial_->handle(), FIONREAD, &pending) != 0 || pending < 0)
+        pending = 0;
+#endif
+    return int(input_.size() + serial_->bytesAvailable()) + pending;
+}
+
 void ComPort::GetBlock(uint8_t* buffer, int n)
 {
     n = std::clamp(n, 0, InBuffUsed());

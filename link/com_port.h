@@ -90,6 +90,7 @@ public:
 
     // IComPort
     int InBuffUsed() override;
+    int BytesWaiting() override;
     void GetBlock(uint8_t* buffer, int n) override;
     int GetLineError() override;
     void FlushOutBuffer() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/command_table.h"
+#include "link/ticks.h"
 #include "link/decoders.h"
 #include "link/message_sink.h"
 #include "link/port.h"
@@ -262,6 +263,7 @@ void Link::DecodeDataStatus(int k, const RxFrame& f)
         return;
     Benches[k].DataTimedOut = false;
     Benches[k].DataSinceRequest = true;
+    Benches[k].DataPacing.Replied(Ticks::NowMs());
     Decoded(k, ReplyKind::DataStatus, f);
 }
 
@@ -272,6 +274,7 @@ void Link::DecodeDataStatus6(int k, const RxFrame& f)
         return;
     Benches[k].DataTimedOut = false;
     Benches[k].DataSinceRequest = true;
+    Benches[k].DataPacing.Replied(Ticks::NowMs());
     Decoded(k, ReplyKind::DataStatus, f);
 }
 
@@ -282,6 +285,7 @@ void Link::DecodeEngineeringData(int k, const RxFrame& f)
         return;
     Benches[k].DataTimedOut = false;
     Benches[k].DataSinceRequest = true;
+    Benches[k].DataPacing.Replied(Ticks::NowMs());
     Decoded(k, ReplyKind::DataStatus, f);
 }
 

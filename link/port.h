@@ -9,6 +9,9 @@ public:
 
     // Received bytes waiting, 0 when none.
     virtual int InBuffUsed() = 0;
+    // Received bytes not yet taken by the link: those waiting, and those the port has received
+    // but not yet handed on. At least InBuffUsed().
+    virtual int BytesWaiting() { return InBuffUsed(); }
     // Moves exactly n waiting bytes (n <= InBuffUsed()) into buffer, oldest first.
     virtual void GetBlock(uint8_t* buffer, int n) = 0;
     // 0 when no line error occurred since the last query; the query clears it.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
@@ -70,13 +71,14 @@ struct LogChartData::Loader {
     std::unique_ptr<QFile> File;
     QIODevice* In = nullptr;
     std::unique_ptr<LogReader> Reader;
-    LogCalendar Calendar;
     bool LogLines = false;
     size_t StdevRow = SIZE_MAX;     // the row a STDEV line on the next line belongs to
     size_t SecondStart = 0;         // first row of the last second
     bool HaveSecond = false;
     double LastSecond = 0;          // whole second of the last row
     double SectionStart = 0;        // time of the last creation or appending line
+    bool AnyRow = false;
+    double RowSecond = 0;           // whole second of the last row, whatever its run
     size_t RunStart = 0;            // first row of the current run
     std::vector<int> TraceIndex = std::vector<int>(kKeySlots, kNoTrace);
     bool Reserved = false;
@@ -98,7 +100,10 @@ bool LogChartData::Open(const QString& path, QString* error, const LogFormats& f
             *error = QStringLiteral("Cannot open %1: %2").arg(path, L->File->errorString());
         return false;
     }
-    return Read(*L->File, error, formats, progress);
+    LogFormats withTime = formats;
+    if (!withTime.FileTime.isValid())
+        withTime.FileTime = QFileInfo(path).lastModified();
+    return Read(*L->File, error, withTime, progress);
 }
 
 bool LogChartData::Read(QIODevice& in, QString* error, const LogFormats& formats,
@@ -151,8 +156,7 @@ void LogChartData::ReadLines()
         case Kind::Appended:
             L->LogLines = true;
             if (line.Date.isValid()) {
-                DateKnown = true;
-                L->Calendar.Set(line.Date, line.What == Kind::Created ? QTime() : line.Time);
+                LearnDate();
                 L->SectionStart =
                     ChartSeconds(line.Date, line.Time.isValid() ? line.Time.msecsSinceStartOfDay() / 1000 : 0);
             }
@@ -166,8 +170,7 @@ void LogChartData::ReadLines()
         case Kind::Data: AddRow(line); break;
         case Kind::Stdev: AddStdev(line); break;
         case Kind::CommentStart: {
-            L->Calendar.Set(line.Date, line.Time);
-            DateKnown = true;
+            LearnDate();
             LogComment c;
             c.Time = ChartSeconds(line.Date, line.Time.msecsSinceStartOfDay() / 1000);
             Comments.push_back(c);
@@ -190,7 +193,25 @@ void LogChartData::ReadLines()
         if (!L->Reserved && Rows() == 1000)
             ReserveForFile();
     }
+    LastLineIncomplete = L->Reader->LastLineIncomplete();
     Refresh(before);
+}
+
+void LogChartData::LearnDate()
+{
+    if (DateKnown)
+        return;
+    DateKnown = true;
+    // Rows before the log's first date were counted from 1970-01-01: they move to the days
+    // the date gives them, all by the same span, so the times still never fall back.
+    const QDate dayZero = L->Reader->Calendar().DateOfDay(0);
+    if (!dayZero.isValid())
+        return;
+    const double shift = ChartSeconds(dayZero, 0) - ChartSeconds(QDate(1970, 1, 1), 0);
+    for (double& t : Times)
+        t += shift;
+    L->LastSecond += shift;
+    L->RowSecond += shift;
 }
 
 void LogChartData::ReserveForFile()
@@ -239,8 +260,15 @@ void LogChartData::AddRow(const LogReader::Line& line)
     const size_t row = Rows();
     double second;
     if (line.HasTime && line.Time.isValid()) {
-        const QDate date = L->Calendar.DateOf(line.Time);
-        second = ChartSeconds(date.isValid() ? date : QDate(1970, 1, 1), line.Time.msecsSinceStartOfDay() / 1000);
+        if (!line.At.InOrder) {
+            // Earlier than a row already drawn (the clock was set back): the axis only goes
+            // forward, so the row is left out, and its STDEV line with it.
+            ++OutOfOrder;
+            return;
+        }
+        // A log without a date counts its days from 1970-01-01.
+        static const QDate kNoDate(1970, 1, 1);
+        second = ChartSeconds(line.At.Date.isValid() ? line.At.Date : kNoDate.addDays(line.At.Day), line.At.Seconds);
     } else {
         // Without a time the row follows the one before: in the same second when
         // its time was not understood, a second later in a run logged without times.
@@ -248,14 +276,19 @@ void LogChartData::AddRow(const LogReader::Line& line)
             ++UnreadTimes;
         second = L->HaveSecond ? L->LastSecond + (line.HasTime ? 0 : 1) : L->SectionStart;
     }
-    if (L->HaveSecond && second < L->LastSecond) {
+    if (L->AnyRow && second < L->RowSecond) {
+        // A row without a time of its own placed by a dated line that went back in time,
+        // or a timed row after such a row.
         ++OutOfOrder;
-        second = L->LastSecond;
+        return;
     }
-    if (!L->HaveSecond || second != L->LastSecond) {
+    // Rows of one second share it, across a new run too: the times never fall back.
+    if (!L->AnyRow || second != L->RowSecond) {
         SpreadSecond(row);
         L->SecondStart = row;
     }
+    L->AnyRow = true;
+    L->RowSecond = second;
     L->HaveSecond = true;
     L->LastSecond = second;
     Times.push_back(second);
@@ -350,7 +383,9 @@ QString LogChartData::Summary() const
     if (UnreadTimes > 0)
         s += QStringLiteral(" %1 times of day were not understood.").arg(UnreadTimes);
     if (OutOfOrder > 0)
-        s += QStringLiteral(" %1 rows were earlier than the row before them.").arg(OutOfOrder);
+        s += QStringLiteral(" %1 rows were earlier than a row before them and are not drawn.").arg(OutOfOrder);
+    if (LastLineIncomplete)
+        s += QStringLiteral(" The last line is incomplete and not drawn.");
     return s;
 }
 

@@ -54,11 +54,12 @@ struct LogComment {
 // if it were UTC, so the axis shows the times as written, whatever the zone).
 // Rows that share a whole second are spread evenly over it, in their order, so
 // a zoom to a few seconds shows every sample; the log knows no finer time.
-// Dates come from the creation, appending and comment lines; a time of day that
-// falls back by more than 12 hours is the next day. A row whose time is not
-// understood, or earlier than the row before, stands at the time before it (the
-// axis only goes forward) and is counted. A new header, creation or appending
-// line starts a new run: lines are not joined across runs.
+// Dates come from the creation, appending and comment lines, moved on where midnight
+// passed (LogCalendar); a log without a date counts its days from 1970-01-01. A row
+// whose time is not understood stands at the time before it and is counted; a row
+// earlier than a row before it is left out and counted (the axis only goes forward).
+// A new header, creation or appending line starts a new run: lines are not joined
+// across runs. A last line without its line end is left for a later Update().
 class LogChartData {
 public:
     LogChartData();
@@ -86,7 +87,8 @@ public:
     int SkippedLines = 0;            // lines that are no log lines
     int FirstSkippedLine = 0;
     int UnreadTimes = 0;             // rows whose time is not understood
-    int OutOfOrder = 0;              // rows earlier than the row before them
+    int OutOfOrder = 0;              // rows earlier than a row before them, left out
+    bool LastLineIncomplete = false; // the file ends in a line without its line end (not read yet)
     int Runs = 0;
 
     // The first row at or after t, and after t (Rows() when there is none).
@@ -110,6 +112,8 @@ private:
     void Refresh(size_t changedFrom);
     LogTrace& TraceOf(int key, size_t firstRow);
     void ReadLines();
+    // A line gave the log's first date.
+    void LearnDate();
     void ReserveForFile();
 };
 

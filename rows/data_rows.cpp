@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/bench_record.h"
+#include "link/ticks.h"
 #include "rows/cell_format.h"
 #include "rows/grid_model.h"
 #include "rows/log_file.h"
@@ -73,19 +74,28 @@ void DataRows::RecountActive()
     }
 }
 
-int DataRows::RowMaker() const
+int DataRows::RowMaker() const { return RowMakerAt(Ticks::NowMs()); }
+
+bool DataRows::Answering(int b) const { return AnsweringAt(b, Ticks::NowMs()); }
+
+bool DataRows::Heard(int b, int64_t nowMs) const
+{
+    const BenchRecord& bench = Benches[b];
+    if (!Open[b] || !Settings.PortOpen[b] || bench.DataTimedOut)
+        return false;
+    // Past its pace it is silent unless a reply is on its way (the port is asked only then).
+    return !bench.DataPacing.Silent(nowMs, false) || bench.AnswerInProgress();
+}
+
+int DataRows::RowMakerAt(int64_t nowMs) const
 {
     for (int b = 3; b >= 0; --b)
-        if (Open[b] && Settings.PortOpen[b] && !Benches[b].DataTimedOut)
+        if (Heard(b, nowMs))
             return b;
     return -1;
 }
 
-bool DataRows::Answering(int b) const
-{
-    const BenchRecord& bench = Benches[b];
-    return Open[b] && Settings.PortOpen[b] && bench.DataSinceRequest && !bench.DataTimedOut;
-}
+bool DataRows::AnsweringAt(int b, int64_t nowMs) const { return Benches[b].DataSinceRequest && Heard(b, nowMs); }
 
 void DataRows::OffsetButton(bool offsetTicked)
 {
@@ -93,7 +103,11 @@ void DataRows::OffsetButton(bool offsetTicked)
     Offsets.CaptureRequested.fill(offsetTicked);
 }
 
-void DataRows::RebuildHeader()
+void DataRows::RebuildHeader() { Rebuild(Settings.PortOpen); }
+
+void DataRows::RebuildKeepingBenches() { Rebuild(InLayout); }
+
+void DataRows::Rebuild(std::array<bool, 4> benches)
 {
     const RowSettings& s = Settings;
     Columns = 0;
@@ -101,12 +115,13 @@ void DataRows::RebuildHeader()
     First = -1;
     Last = 0;
     SilentInBlock.fill(false);
+    InLayout = benches;
     for (int b = 0; b < 4; ++b) {
-        Open[b] = s.PortOpen[b];
+        Open[b] = benches[b];
         // A closed port delivers nothing: whatever its record holds is no value of this run.
         if (!s.PortOpen[b])
             Benches[b].DataSinceRequest = false;
-        if (s.PortOpen[b]) {
+        if (benches[b]) {
             if (First < 0)
                 First = b;
             Last = b;
@@ -136,7 +151,7 @@ void DataRows::RebuildHeader()
     AcceptCol = TimeCol = RelTimeCol = -1;
     int n = 0;
     for (int b = 0; b < 4; ++b) {
-        if (!s.PortOpen[b]) {
+        if (!benches[b]) {
             for (auto& g : GroupCol)
                 g[b] = -1;
             continue;
@@ -407,7 +422,12 @@ void DataRows::AddDataRow()
     for (int b = 0; b < 4; ++b)
         if (Open[b] && !Settings.PortOpen[b])
             Benches[b].DataSinceRequest = false;
-    const int maker = RowMaker();
+    // A row is made as a data reply is decoded, and the link stamped the reply's time: the latest
+    // stamp is now, and no clock is read for every row.
+    int64_t nowMs = 0;
+    for (const BenchRecord& bench : Benches)
+        nowMs = std::max(nowMs, bench.DataPacing.LastMs());
+    const int maker = RowMakerAt(nowMs);
     if (maker < 0 || maker > 3 || !NewData[size_t(maker)])
         return;
     NewData.fill(false);
@@ -444,7 +464,7 @@ void DataRows::AddDataRow()
             WriteFixedCells(row, complete);
         if (!Open[b])
             continue;
-        if (Answering(b)) {
+        if (AnsweringAt(b, nowMs)) {
             WriteBench(b, row, complete && !SilentInBlock[b], n);
         } else {
             // Its last values are stale or none at all, so none are shown or summed.

@@ -49,6 +49,14 @@ public:
     // New layout from Settings: empty grid, header rows, cursors at their
     // starting rows, averaging restarted. Counters and offsets are kept.
     void RebuildHeader();
+    // The same, but the benches of the layout stay those of the last rebuild whatever ports are
+    // open now: while a run is logged its lines keep the layout of its header line, a lost bench
+    // keeping its place with blank cells.
+    void RebuildKeepingBenches();
+    // Bench b has columns in the layout.
+    bool InTheLayout(int b) const { return b >= 0 && b < 4 && InLayout[size_t(b)]; }
+    // The benches of the layout (those whose ports were open at the last RebuildHeader()).
+    const std::array<bool, 4>& LayoutBenches() const { return InLayout; }
     // Row output after a decoded data reply: one sample when the row-making bench has new
     // data, the block's mean and deviation when it completes, and the log line(s) of a
     // completed row.
@@ -58,9 +66,11 @@ public:
     // blank cell is as wide as its value would be, so every bench keeps its place in a line.
     // A block that had such a sample shows no mean for that bench.
     void AddDataRow();
-    // The bench whose new data makes a row now: the highest bench of the layout whose port
-    // is open and that is not marked silent, so a lost or silent top bench hands row making
-    // to the next one at once. -1 when there is none.
+    // The bench whose new data makes a row now: the highest bench of the layout that is heard,
+    // so a lost or silent top bench hands row making to the next one. -1 when there is none.
+    // Heard: its port is open, it is not marked silent (timed out or refused, until its next
+    // data reply) and it is within its own pace (see ReplyPacing: its last data reply is no
+    // older than twice its recent reply interval, or a reply is arriving).
     int RowMaker() const;
     // Bench k's data reply was decoded: it has a sample the next row may take.
     void MarkNewData(int k)
@@ -69,9 +79,8 @@ public:
             NewData[size_t(k)] = true;
     }
     bool HasNewData(int k) const { return k >= 0 && k < 4 && NewData[size_t(k)]; }
-    // Bench b's values belong in this row: it is in the layout, its port is open (not lost),
-    // it has replied since it was asked for data and it is not marked silent (timed out or
-    // refused, until its next data reply).
+    // Bench b's values belong in this row: it is in the layout, it is heard (see RowMaker) and
+    // it has replied since it was asked for data.
     bool Answering(int b) const;
     // Start: LastActive and ActiveCount from the ports open now.
     void RecountActive();
@@ -105,6 +114,10 @@ public:
     int SampleCount() const { return Samples; }
 
 private:
+    void Rebuild(std::array<bool, 4> benches);
+    bool Heard(int b, int64_t nowMs) const;
+    int RowMakerAt(int64_t nowMs) const;
+    bool AnsweringAt(int b, int64_t nowMs) const;
     struct ColumnValue; // one value column of one group for one sample
     int GroupValues(int group, int bench, ColumnValue* out);
     void WriteBench(int bench, int sampleRow, bool complete, int n);
@@ -131,6 +144,8 @@ private:
     std::array<std::array<int, 4>, kGroupCount> GroupCol{};
     int First = -1, Last = 0, Active = 0;
     std::array<bool, 4> Open{};
+    // The benches the layout was built for.
+    std::array<bool, 4> InLayout{};
     // A bench with a decoded sample since the last row.
     std::array<bool, 4> NewData{};
     // A bench that was silent for a sample of the current block.

@@ -29,8 +29,10 @@ inline constexpr const char* kLogCsvNotes =
     "(Start after Stop, Append to file) gets the union of the runs' columns; a row leaves\n"
     "the columns its run did not log empty, and the \"Run\" column tells the runs apart.\n"
     "The date comes from the creation, appending and comment lines and moves on by a day\n"
-    "when the time of day falls back by more than 12 hours. Lines that are neither log\n"
-    "lines nor comment text are skipped and counted.\n";
+    "when the time of day falls back by more than 12 hours, or when a new run starts\n"
+    "earlier in the day than the last row before it. A log without a readable date is\n"
+    "dated from the file's last change. Lines that are neither log lines nor comment text\n"
+    "are skipped and counted; a last line without its line end is not exported.\n";
 
 // The date and time formats the log's lines were written with (see log_reader.h).
 using LogCsvFormats = LogFormats;
@@ -42,11 +44,15 @@ struct LogCsvResult {
     int SkippedLines = 0;   // lines that were not understood
     int FirstSkippedLine = 0;  // 1-based line number of the first of them
     int UnreadTimes = 0;    // time cells whose text matched no time format (left empty)
+    int OutOfOrder = 0;     // rows earlier than a row before them (exported with their own times)
+    bool DatedFromFile = false;      // the log gave no date: the dates count from the file's last change
+    bool LastLineIncomplete = false; // the last line had no line end and was not exported
     QString Message;        // the error, or a summary with the warnings
 };
 
 // Reads the whole log from `log` (seekable: it is read twice, first to find
-// the columns, then to write them) and writes the CSV to `csv`.
+// the columns, then to write them) and writes the CSV to `csv`. A log without a
+// readable date is dated from formats.FileTime when that is known.
 // `progress` (may be empty) is called every few thousand lines, and sooner where
 // lines are costly to read: a window lets its event loop serve the ports there,
 // so a long export does not stall the benches.

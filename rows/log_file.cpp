@@ -39,7 +39,12 @@ bool LogFile::OpenWith(const QString& path, const char* mode)
     FullReported = FailureReported = false;
     Failure.clear();
     Torn = false;
+    errno = 0;
     File = OpenFile(path, mode);
+    if (!File) {
+        const int error = errno;
+        Failure = error != 0 ? std::strerror(error) : "cannot open the file";
+    }
     RememberLength();
     return File != nullptr;
 }
@@ -49,7 +54,13 @@ bool LogFile::OpenWithFirstLine(const QString& path, const char* mode, const std
     if (!OpenWith(path, mode))
         return false;
     Torn = startOnNewLine;
-    Commit(Writable() && WriteLine(File, line));
+    // The creation or appending line is checked like every other: a file that cannot take it is
+    // not reported open. Closed, it keeps what it held (a failed write is cut back), and a file
+    // that ended inside a line still does, so the next Append starts a line of its own again.
+    if (!Commit(Writable() && WriteLine(File, line))) {
+        Close();
+        return false;
+    }
     Lines = 1;
     return true;
 }
@@ -90,7 +101,8 @@ bool LogFile::Writable()
     if (!File || Suspended)
         return false;
     if (Torn) {
-        // The piece of a failed write could not be cut off: end it as a line of its own.
+        // The piece of a failed write could not be cut off, or the file ended inside a line: end
+        // it as a line of its own.
         if (std::fwrite("\r\n", 1, 2, File) != 2 || std::fflush(File) != 0) {
             Commit(false);
             return false;

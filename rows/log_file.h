@@ -31,10 +31,12 @@ public:
 
     // New File: closes the current file, then creates `path` as a new, empty
     // file (replacing one that exists: the save dialog asked) and writes the
-    // creation line. False: nothing is open ("Problem with log file!").
+    // creation line. False: nothing is open ("Problem with log file!"; the
+    // reason, where the system gave one, in FailureReason() and ProblemText()).
     bool Create(const QString& path);
     // Append to file: closes the current file, then opens `path` for writing
-    // at its end (its contents are kept) and writes the appending line.
+    // at its end (its contents are kept) and writes the appending line. False
+    // as for Create: nothing is open.
     bool Append(const QString& path);
     // Close File: flushes and closes; nothing when no file is open.
     void Close();

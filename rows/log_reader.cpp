@@ -211,7 +211,7 @@ struct CellEndList {
 // a cell without padding may be wider than its format and run into the next.
 // `times`: the reader a time cell must satisfy; none takes any text with a digit.
 // `empty`: a value cell may also be blanks as wide as its format (a cell left empty
-// that keeps its width).
+// that keeps its width): a mean cell's blanks are as wide as the mean form.
 void CellEnds(std::string_view s, size_t p, const Form& form, const TimeReader* times, bool empty,
               CellEndList& ends)
 {
@@ -331,7 +331,7 @@ private:
             CellEndList ends;
             int f = 0;
             for (; f < 2 && c[i].Forms[f].Kind && ends.Count == 0; ++f)
-                CellEnds(S, p, c[i].Forms[f], Times, mayBeEmpty && f == 0, ends);
+                CellEnds(S, p, c[i].Forms[f], Times, mayBeEmpty, ends);
             if (ends.Count == 0)
                 return false;
             Ends[i] = ends.At[0];
@@ -359,7 +359,7 @@ private:
         const bool mayBeEmpty = Empty && LogColumns::IsValue(c[i].Key);
         for (int f = 0; f < 2 && c[i].Forms[f].Kind; ++f) {
             CellEndList ends;
-            CellEnds(S, p, c[i].Forms[f], Times, mayBeEmpty && f == 0, ends);
+            CellEnds(S, p, c[i].Forms[f], Times, mayBeEmpty, ends);
             for (size_t e : ends)
                 if (Step(i + 1, e)) {
                     Ends[i] = e;
@@ -419,10 +419,10 @@ QDate FixCentury(QDate d)
     return d;
 }
 
-QDate ReadDate(const QString& text, const LogFormats& f)
+QDate ReadDate(const QString& text, const QStringList& formats)
 {
     const QString t = text.trimmed();
-    for (const QString& format : f.DateFormats) {
+    for (const QString& format : formats) {
         const QDate d = QLocale::system().toDate(t, format);
         if (d.isValid())
             return FixCentury(d);
@@ -434,11 +434,12 @@ QDate ReadDate(const QString& text, const LogFormats& f)
 }
 
 // "date time" with the date's own blanks allowed: every split at a blank is tried.
-bool ReadDateTime(const QString& text, const TimeReader& times, QDate& date, QTime& time)
+bool ReadDateTime(const QString& text, const QStringList& dateFormats, const TimeReader& times, QDate& date,
+                  QTime& time)
 {
     const QString t = text.trimmed();
     for (int i = int(t.indexOf(QLatin1Char(' '))); i > 0; i = int(t.indexOf(QLatin1Char(' '), i + 1))) {
-        const QDate d = ReadDate(t.left(i), times.Formats);
+        const QDate d = ReadDate(t.left(i), dateFormats);
         if (!d.isValid())
             continue;
         const QByteArray rest = t.mid(i + 1).toLatin1();
@@ -450,6 +451,54 @@ bool ReadDateTime(const QString& text, const TimeReader& times, QDate& date, QTi
         }
     }
     return false;
+}
+
+// The order of a date format's day, month and year, e.g. "dMy"; empty when it lacks one.
+QString FieldOrder(const QString& format)
+{
+    QString order;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) && !order.contains(c))
+            order += c;
+    }
+    return order.size() == 3 ? order : QString();
+}
+
+// The date formats of a file whose creation line holds `text`: those of the order it was
+// written in first. A text that only one order reads tells the order; one that reads in
+// several (11/12/26) is taken in the order that puts it on or before the file's last
+// change, nearest to it; without that, the formats' own order decides.
+QStringList FormatsOfFile(const QString& text, const QStringList& formats, const QDateTime& fileTime)
+{
+    const QString t = text.trimmed();
+    QString best;
+    QDate bestDate;
+    const QDate lastDay = fileTime.isValid() ? fileTime.date().addDays(1) : QDate();
+    for (const QString& format : formats) {
+        const QString order = FieldOrder(format);
+        const QDate d = ReadDate(t, QStringList{format});
+        if (order.isEmpty() || !d.isValid())
+            continue;
+        if (best.isEmpty()) {
+            best = order;
+            bestDate = d;
+            continue;
+        }
+        // A later candidate wins only by the file's time: on or before its last day, and nearer.
+        if (lastDay.isValid() && d <= lastDay && (bestDate > lastDay || d > bestDate)) {
+            best = order;
+            bestDate = d;
+        }
+    }
+    if (best.isEmpty())
+        return formats;
+    QStringList first, rest;
+    for (const QString& format : formats)
+        (FieldOrder(format) == best ? first : rest) << format;
+    return first + rest;
 }
 
 // The header blocks of each group, joined once.
@@ -467,10 +516,11 @@ const std::array<std::string, kGroupCount>& HeaderBlocks()
 
 } // namespace
 
-LogFormats LogFormats::System()
+LogFormats LogFormats::System() { return ForLocale(QLocale::system()); }
+
+LogFormats LogFormats::ForLocale(const QLocale& locale)
 {
     LogFormats f;
-    const QLocale locale = QLocale::system();
     f.DateFormats << locale.dateFormat(QLocale::ShortFormat) << QStringLiteral("dd/MM/yyyy")
                   << QStringLiteral("d/M/yyyy") << QStringLiteral("yyyy-MM-dd") << QStringLiteral("d.M.yyyy")
                   << QStringLiteral("M/d/yyyy") << QStringLiteral("d/M/yy") << QStringLiteral("M/d/yy")
@@ -525,7 +575,7 @@ std::vector<int> LogLayout::Keys() const
 }
 
 struct LogReader::Impl {
-    Impl(QIODevice& in, const LogFormats& f, qint64 limit) : In(in), Limit(limit), Times(f)
+    Impl(QIODevice& in, const LogFormats& f, qint64 limit) : In(in), Limit(limit), Times(f), DateFormats(f.DateFormats)
     {
         BufferStart = in.pos();
     }
@@ -588,8 +638,11 @@ struct LogReader::Impl {
                 }
                 return true;
             }
-            if (!whole && (end == Begin || WholeLines))
+            if (!whole && (end == Begin || WholeLines)) {
+                Incomplete = end != Begin;
                 return false;
+            }
+            Incomplete = false;
             text = std::string_view(Buffer).substr(Begin, end - Begin);
             Begin = whole ? nl + 1 : end;
             if (!text.empty() && text.back() == '\r')
@@ -688,7 +741,10 @@ struct LogReader::Impl {
             const int at = int(text.lastIndexOf(QStringLiteral(" created ")));
             if (at > 0) {
                 line.What = Kind::Created;
-                line.Date = ReadDate(text.mid(at + 9), Times.Formats);
+                // A new file: its dates are read in the order its creation line was written in.
+                DateFormats = FormatsOfFile(text.mid(at + 9), Times.Formats.DateFormats, Times.Formats.FileTime);
+                line.Date = ReadDate(text.mid(at + 9), DateFormats);
+                Calendar.Set(line.Date, QTime());
                 NewSection();
                 return;
             }
@@ -698,7 +754,8 @@ struct LogReader::Impl {
             const int at = int(text.lastIndexOf(QStringLiteral(" opened for appending ")));
             if (at > 0) {
                 line.What = Kind::Appended;
-                ReadDateTime(text.mid(at + 22), Times, line.Date, line.Time);
+                ReadDateTime(text.mid(at + 22), DateFormats, Times, line.Date, line.Time);
+                Calendar.Set(line.Date, line.Time);
                 NewSection();
                 return;
             }
@@ -706,13 +763,14 @@ struct LogReader::Impl {
         if (LayoutKnown && EndsWith(s, kStdevSuffix)
             && ParseRow(s.substr(0, s.size() - kStdevSuffix.size()), StdevCells, line)) {
             line.What = Kind::Stdev;
-            ReadRowTime(line);
+            ReadRowTime(line, false);
             InComment = false;
             return;
         }
         LogLayout header;
         if (ParseHeader(s, header)) {
             line.What = Kind::Header;
+            Calendar.NewRun();
             CurrentLayout = header;
             DataCells = CellSetsOf(header, false);
             StdevCells = CellSetsOf(header, true);
@@ -722,22 +780,26 @@ struct LogReader::Impl {
         }
         if (LayoutKnown && ParseRow(s, DataCells, line)) {
             line.What = Kind::Data;
-            ReadRowTime(line);
+            ReadRowTime(line, true);
             InComment = false;
             return;
         }
-        if (ReadDateTime(latin1(), Times, line.Date, line.Time)) {
+        if (ReadDateTime(latin1(), DateFormats, Times, line.Date, line.Time)) {
             line.What = Kind::CommentStart;
+            Calendar.Set(line.Date, line.Time);
             InComment = true;
             return;
         }
         line.What = InComment ? Kind::CommentLine : Kind::Bad;
     }
 
-    void ReadRowTime(Line& line)
+    // `count`: a data line; a STDEV line shares its mean line's time and is not counted again.
+    void ReadRowTime(Line& line, bool count)
     {
         if (line.HasTime)
             line.Time = Times.Read(line.TimeText);
+        if (line.Time.isValid())
+            line.At = Calendar.PlaceRow(line.Time, count);
     }
 
     void NewSection()
@@ -760,6 +822,9 @@ struct LogReader::Impl {
     qint64 BufferStart = 0;   // position of Buffer[0] in In
     bool SkippingLongLine = false;
     bool WholeLines = false;
+    bool Incomplete = false;
+    QStringList DateFormats;  // of the file being read: its creation line's order first
+    LogCalendar Calendar;
     std::string LongLine;
     int Number = 0;
     uint64_t Work = 0;
@@ -791,6 +856,7 @@ bool LogReader::Next(Line& line)
     line.TimeText = {};
     line.Time = QTime();
     line.Tells = 0;
+    line.At = {};
     line.Date = QDate();
     if (tooLong) {
         D->InComment = false;
@@ -801,6 +867,12 @@ bool LogReader::Next(Line& line)
 }
 
 void LogReader::SetWholeLinesOnly(bool on) { D->WholeLines = on; }
+
+bool LogReader::LastLineIncomplete() const { return D->Incomplete; }
+
+const LogCalendar& LogReader::Calendar() const { return D->Calendar; }
+
+const QStringList& LogReader::DateFormatsInUse() const { return D->DateFormats; }
 
 qint64 LogReader::Position() const { return D->BufferStart + qint64(D->Begin); }
 
@@ -817,19 +889,3 @@ bool LogReader::HaveLayout() const { return D->LayoutKnown; }
 const LogLayout& LogReader::Layout() const { return D->CurrentLayout; }
 
 QTime LogReader::ReadTime(std::string_view text) const { return D->Times.Read(text); }
-
-void LogCalendar::Set(QDate date, QTime time)
-{
-    if (date.isValid()) {
-        Date = date;
-        Last = time;
-    }
-}
-
-QDate LogCalendar::DateOf(QTime t)
-{
-    if (Last.isValid() && Date.isValid() && t.secsTo(Last) > 12 * 3600)
-        Date = Date.addDays(1);
-    Last = t;
-    return Date;
-}

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "rows/log_calendar.h"
 
 class QIODevice;
 
@@ -22,8 +26,13 @@ class QIODevice;
 struct LogFormats {
     QStringList DateFormats; // short date of the creation, appending and comment lines
     QStringList TimeFormats; // long time of the time cells and those lines
+    // When the file was last written, if known. A creation date that reads in more than one
+    // order (11/12/26) is read in the order that puts it on or before that day, nearest to it.
+    QDateTime FileTime;
     // The system locale's formats first, then common numeric ones.
     static LogFormats System();
+    // The same for another locale's formats first.
+    static LogFormats ForLocale(const QLocale& locale);
 };
 
 // The columns a log can hold, each known by a key: the accept count, the
@@ -81,6 +90,9 @@ public:
         QTime Time;               // the time cell's time of day (invalid: not understood);
                                   // for Appended and CommentStart lines their time
         int Tells = 0;            // 1 raw, 2 mean, 0 the line cannot say
+        // Data and STDEV lines whose time is understood: where the row stands in time (see
+        // LogCalendar). A row with At.InOrder false is earlier than a row before it.
+        LogCalendar::Place At;
         // Created, Appended, CommentStart:
         QDate Date;
     };
@@ -97,6 +109,9 @@ public:
     // call reads it once the file has grown; otherwise (the default) it is read as it is.
     bool Next(Line& line);
     void SetWholeLinesOnly(bool on);
+    // With WholeLinesOnly: the input ends in a line without its line end, left unread (torn by
+    // a crash, or still being written). Known once Next() has returned false.
+    bool LastLineIncomplete() const;
     // Byte position of `in` after the last line returned.
     qint64 Position() const;
 
@@ -110,22 +125,14 @@ public:
     // The time of a time cell's text; invalid when no format reads it.
     QTime ReadTime(std::string_view text) const;
 
+    // The dates of the lines read so far: whether the log gave one, the day reached, and the
+    // rows that were not in order.
+    const LogCalendar& Calendar() const;
+    // The date formats the file's dates are read with now: the order its creation line was
+    // written in first.
+    const QStringList& DateFormatsInUse() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> D;
-};
-
-// Where rows stand in time: the date the creation, appending and comment lines
-// give, moved on by a day when the time of day falls back by more than 12 hours
-// (midnight passed between two rows).
-class LogCalendar {
-public:
-    // A line with a date (and, but for the creation line, a time); an invalid date changes nothing.
-    void Set(QDate date, QTime time);
-    // The date of a row written at time `t` (invalid while no date is known).
-    QDate DateOf(QTime t);
-
-private:
-    QDate Date;
-    QTime Last;
 };

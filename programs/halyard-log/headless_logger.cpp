@@ -113,7 +113,7 @@ bool HeadlessLogger::Start(QString* error)
     const bool opened = from.Exists ? station_.Log().Append(from.File) : station_.Log().Create(from.File);
     if (!opened) {
         if (error)
-            *error = QString::fromLatin1(kLogFileProblem) + QStringLiteral(" (") + from.File + QLatin1Char(')');
+            *error = OpenProblem(from.File);
         return false;
     }
     currentFile_ = from.File;
@@ -181,7 +181,7 @@ bool HeadlessLogger::RotateIfFull()
     const int limit = station_.Log().LineLimit();
     station_.Log().Close();
     if (!station_.Log().Create(next) || !station_.Log().WriteHeaderLine(station_.Rows().HeaderLine())) {
-        ShowInformation(messages_, QString::fromLatin1(kLogFileProblem) + QStringLiteral(" (") + next + QLatin1Char(')'));
+        ShowInformation(messages_, OpenProblem(next));
         FailLater();
         return false;
     }
@@ -189,6 +189,15 @@ bool HeadlessLogger::RotateIfFull()
     currentFile_ = next;
     carriedLines_ = 0;
     return true;
+}
+
+QString HeadlessLogger::OpenProblem(const QString& file) const
+{
+    QString text = QString::fromLatin1(kLogFileProblem) + QStringLiteral(" (") + file + QLatin1Char(')');
+    const std::string& reason = station_.Log().FailureReason();
+    if (!reason.empty())
+        text += QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str());
+    return text;
 }
 
 void HeadlessLogger::FailLater()

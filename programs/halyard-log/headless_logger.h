@@ -88,6 +88,8 @@ private:
     // Goes on in the next continuation file when the next logged row would be refused.
     bool RotateIfFull();
     void FailLater();
+    // "Problem with log file!" naming the file that could not be opened, and why.
+    QString OpenProblem(const QString& file) const;
 
     // Sees the row output's messages before the user does: either one ends the run.
     struct WatchingSink : IMessageSink {

@@ -5,7 +5,9 @@
 // is over bench 2 logs again. Beside them: a pulled adapter (the window, and halyard-log with the
 // lower or the top bench pulled) and a disk that fills up under the window's log.
 #include "support/link_spy.h"
+#include "support/log_formats.h"
 #include "support/sim_app_fixture.h"
+#include "support/sim_readings.h"
 
 #include "programs/halyard-log/headless_logger.h"
 #include "ui/main/main_window.h"
@@ -64,14 +66,7 @@ constexpr size_t kBlockWidth = 29;
 const std::string kTime = "12:00:00  ";
 
 // The blocks of every data reply a bench sent whole (its checksum untouched).
-std::set<std::string> GoodBlocks(const sim::SimBench& bench)
-{
-    std::set<std::string> blocks;
-    for (const sim::SimReading& r : bench.Readings())
-        if (r.code == 0x01 && !r.corrupted)
-            blocks.insert(GasBlock(r.values));
-    return blocks;
-}
+std::set<std::string> GoodBlocks(const sim::SimBench& bench) { return SentReadings(bench, GasBlock); }
 
 struct StatusShown {
     QString Text;
@@ -491,6 +486,31 @@ TEST_P(LoggerPulledBenchTest, BlankCellsNoGapAndTheBenchLogsAgain)
                 ++bad;
             }
     EXPECT_TRUE(ReadAll(Path).endsWith("\r\n\r\n")) << "the Stop line ends the log";
+
+    // The log reader (the CSV export's and the chart's) reads every row back as it was written:
+    // no line skipped, each bench's values and blanks in its own place.
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const LogFormats formats = FixedClockLogFormats();
+    LogReader reader(file, formats);
+    LogReader::Line line;
+    size_t row = 0;
+    while (reader.Next(line) && row < all.size()) {
+        ASSERT_NE(line.What, LogReader::Kind::Bad) << "line " << line.Number << " skipped: " << std::string(line.Text);
+        if (line.What != LogReader::Kind::Data)
+            continue;
+        std::array<std::string, kBenches> read;
+        for (const LogReader::Cell& cell : line.Cells)
+            if (!cell.Text.empty()) {
+                std::string& bench = read[size_t(LogColumns::BenchOf(cell.Key))];
+                bench += (bench.empty() ? "" : " ") + std::string(cell.Text);
+            }
+        for (int b = 0; b < kBenches; ++b)
+            EXPECT_EQ(read[size_t(b)], QByteArray::fromStdString(all[row][size_t(b)]).simplified().toStdString())
+                << "row " << row << " bench " << b + 1;
+        ++row;
+    }
+    EXPECT_EQ(row, all.size()) << "rows the reader did not read";
 }
 
 const PulledBench kPulledBenches[] = {

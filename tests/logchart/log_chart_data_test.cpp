@@ -165,8 +165,8 @@ TEST(LogChartData, RowsOfOneSecondAreSpreadOverIt)
     EXPECT_EQ(log.Data.TimeText(2), QStringLiteral("2013-01-17 10:00:00"));
 }
 
-// A row earlier than the one before stands at the time before it; an unread
-// time stays with the row before it; the axis only goes forward.
+// A row earlier than the one before (the clock set back) is left out and counted;
+// an unread time stays with the row before it; the axis only goes forward.
 TEST(LogChartData, TimesNeverGoBack)
 {
     MemoryLog log(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", "    Time       PEF ", "10:00:05   0.100",
@@ -175,7 +175,8 @@ TEST(LogChartData, TimesNeverGoBack)
     EXPECT_TRUE(std::is_sorted(log.Data.Times.begin(), log.Data.Times.end()));
     EXPECT_EQ(log.Data.OutOfOrder, 1);
     EXPECT_EQ(log.Data.UnreadTimes, 1);
-    EXPECT_EQ(log.Data.Rows(), 4u);
+    EXPECT_EQ(log.Data.Rows(), 3u);
+    EXPECT_FLOAT_EQ(log.Data.Traces[0].At(1), 0.3f);
 }
 
 TEST(LogChartData, NoLogIsRefused)

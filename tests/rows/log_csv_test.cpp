@@ -116,6 +116,18 @@ TEST(LogCsv, HandWrittenLogs)
          "2013-01-17 23:59:59,Raw,1,1000000,-0.05,0,0.00,12345\r\n"
          "2013-01-18 00:00:01,Raw,1,1,0.00,0,0.00,0\r\n",
          0, 0},
+        {"a time of day 20 minutes back is the clock set back, not a new day; 23:50 to 00:10 is",
+         CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGasHeader1,
+               "     110:20:00     1.00        1   1.00     1",
+               "     210:00:00     2.00        2   2.00     2",
+               "     323:50:00     3.00        3   3.00     3",
+               "     400:10:00     4.00        4   4.00     4"}),
+         "Time,Kind,Run,Accept,Bench 1 CO2 [%],Bench 1 Freon [ppm],Bench 1 O2 [%],Bench 1 NO [ppm]\r\n"
+         "2013-01-17 10:20:00,Raw,1,1,1.00,1,1.00,1\r\n"
+         "2013-01-17 10:00:00,Raw,1,2,2.00,2,2.00,2\r\n"
+         "2013-01-17 23:50:00,Raw,1,3,3.00,3,3.00,3\r\n"
+         "2013-01-18 00:10:00,Raw,1,4,4.00,4,4.00,4\r\n",
+         0, 0},
         {"mean rows without STDEV lines: the NO cell's decimals tell them",
          CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGasHeader1,
                "     110:00:00     1.23   123.45  20.90  55.50"}),
@@ -167,13 +179,13 @@ TEST(LogCsv, HandWrittenLogs)
          "2013-01-18 09:30:00,Comment,1,,,,,,\"span gas, 5 %\nsaid \"\"ok\"\"\"\r\n"
          "2013-01-18 09:31:00,Raw,1,2,1.24,251,20.91,56,\r\n",
          0, 0},
-        {"truncated last line and garbage between rows are skipped and counted",
+        {"garbage between rows is skipped and counted; a last line without its end is no row",
          CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGasHeader1,
                "     110:00:00     1.23      250  20.90    55", "\x01\xff garbage 12 34"})
              + "     210:00:01     1.2",
          "Time,Kind,Run,Accept,Bench 1 CO2 [%],Bench 1 Freon [ppm],Bench 1 O2 [%],Bench 1 NO [ppm]\r\n"
          "2013-01-17 10:00:00,Raw,1,1,1.23,250,20.90,55\r\n",
-         2, 0},
+         1, 0},
         {"no gas columns and no STDEV lines: raw and mean rows look alike; a time of another format",
          CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", "    Time       PEF ", "10:00:00   0.488",
                "10 h 01   0.500"}),
@@ -233,7 +245,8 @@ TEST(LogCsv, LongDigitRunsAreRejectedQuickly)
     for (int b = 0; b < 3; ++b)
         header += "Dem CO2   Freon     Ref ";
     const LogCsvResult r =
-        Convert(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", header.c_str()}) + std::string(12000, '1'), csv);
+        Convert(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", header.c_str(), std::string(12000, '1').c_str()}),
+                csv);
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(r.SkippedLines, 1);
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -54,9 +55,53 @@ TEST_F(LogFixture, AppendKeepsTheContentsAndStampsTheOpening)
         std::fclose(f);
     }
     ASSERT_TRUE(log.Append(path));
+    ASSERT_EQ(log.WriteRow("12:00:01     1.3", nullptr), LogFile::RowResult::Written);
     log.Close();
-    EXPECT_EQ(ReadAll(path),
-              "whole\r\n12:00:00     1.2\r\nLogfile " + path.toStdString() + " opened for appending 17/01/2013 00:16:40\r\n");
+    EXPECT_EQ(ReadAll(path), "whole\r\n12:00:00     1.2\r\nLogfile " + path.toStdString() +
+                                 " opened for appending 17/01/2013 00:16:40\r\n12:00:01     1.3\r\n");
+}
+
+// The creation or appending line meets a full disk: the file is not reported open, the reason
+// is kept for the message, and what the file held stays as it was. An unfinished last line stays
+// unfinished, and the Append that succeeds once there is space starts a line of its own.
+TEST_F(LogFixture, AFirstLineThatCannotBeWrittenLeavesNoFileOpen)
+{
+    SmallDisk disk(dir.filePath(QStringLiteral("small")), "64k");
+    SMALL_DISK_OR_SKIP(disk);
+    const QString torn = disk.Path(QStringLiteral("torn.LOG"));
+    // One byte short of a page: the page has no room for the line end the appending line needs first.
+    const std::string before = "whole\r\n" + std::string(4096 - 7 - 1, '7');
+    {
+        std::FILE* f = OpenFile(torn, "wb");
+        std::fwrite(before.data(), 1, before.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(disk.Fill());
+    const QString created = disk.Path(QStringLiteral("new.LOG"));
+    const struct {
+        const char* Name;
+        std::function<bool()> Open;
+        QString Path;
+    } cases[] = {
+        {"Create", [&] { return log.Create(created); }, created},
+        {"Append to an unfinished line", [&] { return log.Append(torn); }, torn},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.Open()) << c.Name;
+        EXPECT_FALSE(log.IsOpen()) << c.Name;
+        EXPECT_EQ(log.FailureReason(), std::strerror(ENOSPC)) << c.Name;
+        EXPECT_EQ(log.ProblemText(), QStringLiteral("Problem with log file!\n") + c.Path + QStringLiteral(": ") +
+                                         QString::fromLocal8Bit(std::strerror(ENOSPC)))
+            << c.Name;
+        EXPECT_EQ(log.WriteRow("row", nullptr), LogFile::RowResult::NotWritten) << c.Name;
+    }
+    EXPECT_EQ(ReadAll(torn), before);
+
+    disk.Free();
+    ASSERT_TRUE(log.Append(torn));
+    ASSERT_EQ(log.WriteRow("row", nullptr), LogFile::RowResult::Written);
+    log.Close();
+    EXPECT_EQ(ReadAll(torn), before + "\r\nLogfile " + torn.toStdString() + " opened for appending 17/01/2013 00:16:40\r\nrow\r\n");
 }
 
 // The disk fills up while rows are logged and space returns later: the failed rows are cut
@@ -117,6 +162,8 @@ TEST_F(LogFixture, AFileThatCannotBeOpenedLeavesNoFileOpen)
     const QString bad = dir.filePath(QStringLiteral("missing/folder/x.LOG"));
     EXPECT_FALSE(log.Create(bad));
     EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(log.ProblemText(), QStringLiteral("Problem with log file!\n") + bad + QStringLiteral(": ") +
+                                     QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(log.Append(bad));
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(log.WriteRow("row", nullptr), LogFile::RowResult::NotWritten);

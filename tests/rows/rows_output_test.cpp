@@ -4,6 +4,7 @@
 
 #include "rows/cell_format.h"
 #include "link/decoders.h"
+#include "link/ticks.h"
 #include "rows_fixture.h"
 
 namespace {
@@ -115,6 +116,9 @@ TEST_F(OutputTest, RowRuleForLostSilentAndNotYetAnsweringBenches)
         std::initializer_list<int> NotReplied; // asked for data, nothing came yet
         int Maker;         // -1: no reply makes a row
         const char* Cells; // CO2 cell of benches 1 to 4 in the row, '|' between ("-" not in the layout)
+        // Port closed under a header rebuild, then open again; no reply since.
+        std::initializer_list<int> Back = {};
+        bool KeepBenches = false; // the rebuild kept the run's benches (a Clear while collecting)
     } cases[] = {
         {"all answer", {0, 1, 2, 3}, {}, {}, {}, 3, "   1.00|   2.00|   3.00|   4.00"},
         {"bench 4 silent", {0, 1, 2, 3}, {3}, {}, {}, 2, "   1.00|   2.00|   3.00|"},
@@ -128,6 +132,9 @@ TEST_F(OutputTest, RowRuleForLostSilentAndNotYetAnsweringBenches)
         {"benches out of the layout are skipped", {0, 2}, {2}, {}, {}, 0, "   1.00|-||-"},
         {"every bench silent", {0, 1, 2, 3}, {0, 1, 2, 3}, {}, {}, -1, ""},
         {"every bench lost", {0, 1, 2, 3}, {}, {0, 1, 2, 3}, {}, -1, ""},
+        {"a bench back after a rebuilt header", {0, 1, 2, 3}, {}, {}, {}, 3, "   1.00||   3.00|   4.00", {1}},
+        {"a bench back after a rebuild that kept the benches", {0, 1, 2, 3}, {}, {}, {}, 3, "   1.00||   3.00|   4.00", {1},
+         true},
     };
     auto in = [](std::initializer_list<int> list, int b) { return std::find(list.begin(), list.end(), b) != list.end(); };
     for (const Case& c : cases) {
@@ -141,10 +148,18 @@ TEST_F(OutputTest, RowRuleForLostSilentAndNotYetAnsweringBenches)
             if (in(c.Lost, b))
                 f.rows.Settings.PortOpen[b] = false; // as halyard-log's settings show a lost port
         }
+        // A port that closed under a header rebuild took its "replied since asked" mark with it.
+        for (int b : c.Back) {
+            f.rows.Settings.PortOpen[b] = false;
+            c.KeepBenches ? f.rows.RebuildKeepingBenches() : f.rows.RebuildHeader();
+            f.rows.Settings.PortOpen[b] = true;
+            if (!c.KeepBenches)
+                f.rows.RebuildHeader();
+        }
         // Every bench that can reply does, lowest first; only the maker's reply makes a row.
         std::vector<int> madeBy;
         for (int b = 0; b < 4; ++b) {
-            if (in(c.Silent, b) || in(c.Lost, b) || in(c.NotReplied, b))
+            if (in(c.Silent, b) || in(c.Lost, b) || in(c.NotReplied, b) || in(c.Back, b))
                 continue;
             const int before = f.rows.MeanRow();
             f.Reply(b);
@@ -178,6 +193,65 @@ TEST_F(OutputTest, RowRuleForLostSilentAndNotYetAnsweringBenches)
         // The layout keeps its width: the header and the row span the same columns.
         EXPECT_EQ(f.rows.ColumnCount(), 1 + int(c.Open.size()) * kGroupWidth[kGroupGas]) << c.Name;
     }
+}
+
+// A bench goes blank once it is past its own pace (twice its recent reply interval), long before
+// any time-out; the top bench past its pace hands the rows to the next one, unless bytes of its
+// reply are already waiting.
+TEST_F(OutputTest, ABenchPastItsPaceIsBlankAndTheNextBenchMakesTheRows)
+{
+    int64_t ms = 0;
+    Ticks::SetClock([&ms] { return ms; });
+    struct ClockBack {
+        ~ClockBack() { Ticks::SetClock({}); }
+    } clockBack;
+    Open({0, 1});
+    SetGas(0, 100, 0, 0, 0);
+    SetGas(1, 200, 0, 0, 0);
+    for (BenchRecord& b : *benches)
+        b.DataPacing.Asked(0);
+    // A data reply as the link decodes it, at the time now.
+    auto reply = [&](int b, int64_t at) {
+        ms = at;
+        (*benches)[b].DataPacing.Replied(at);
+        Reply(b);
+    };
+    auto cells = [&] {
+        const int r = rows.MeanRow();
+        return grid.Cell(rows.GroupColumn(kGroupGas, 0), r) + "|" + grid.Cell(rows.GroupColumn(kGroupGas, 1), r);
+    };
+    // Both reply every 200 ms, bench 2 50 ms after bench 1: each may take 400 ms.
+    for (int64_t t = 0; t <= 800; t += 200) {
+        reply(0, t);
+        reply(1, t + 50);
+    }
+    EXPECT_EQ(rows.MeanRow(), 6);
+    EXPECT_EQ(cells(), "   1.00|   2.00");
+
+    // Bench 1 falls silent after 800 ms.
+    reply(1, 1050);
+    EXPECT_EQ(cells(), "   1.00|   2.00") << "250 ms: within its pace";
+    reply(1, 1201);
+    EXPECT_EQ(cells(), "       |   2.00") << "401 ms: past its pace";
+
+    // Bench 2, the top one, falls silent after 1201 ms; bench 1 is back.
+    const int before = rows.MeanRow();
+    reply(0, 1400);
+    reply(0, 1601);
+    EXPECT_EQ(rows.MeanRow(), before) << "bench 2 is within its pace: its reply makes the rows";
+    reply(0, 1602);
+    EXPECT_EQ(rows.MeanRow(), before + 1) << "bench 2 past its pace: bench 1 makes the rows";
+    EXPECT_EQ(cells(), "   1.00|       ");
+
+    // Part of bench 2's next frame has come: it holds the rows however late it is.
+    (*benches)[1].Rx.Stage = 3;
+    reply(0, 1800);
+    EXPECT_EQ(rows.MeanRow(), before + 1);
+    (*benches)[1].Rx.Stage = 0;
+    reply(1, 1850);
+    EXPECT_EQ(rows.MeanRow(), before + 2);
+    EXPECT_EQ(cells(), "   1.00|   2.00");
+    EXPECT_FALSE((*benches)[0].DataTimedOut || (*benches)[1].DataTimedOut) << "no time-out was needed";
 }
 
 // A lost bench whose device is back (and which was asked for its stream again): its values of

@@ -403,8 +403,21 @@ bool MainWindow::UpgradeShown() const { return windows_.Upgrade && windows_.Upgr
 
 void MainWindow::ActiveBenchClick()
 {
+    std::array<bool, 4> wasOpen{};
+    for (int k = 0; k < 4; ++k)
+        wasOpen[k] = ports_.PortOpen[k];
     ports_.Activate();
-    RebuildHeader();
+    if (Collecting) {
+        // A run keeps the layout its header line gave until Stop: a bench that went (its adapter
+        // pulled, its box unticked) keeps its place with blank cells, and a bench of the layout
+        // ticked again is asked for its stream at once, its cells filling as it replies. A bench
+        // outside the layout waits for the next Start.
+        for (int k = 0; k < 4; ++k)
+            if (!wasOpen[k] && ports_.PortOpen[k] && station_.Rows().InTheLayout(k))
+                station_.Acquisition().SendDataRequest(k, AcquisitionCycle::kContinuousRate);
+    } else {
+        RebuildHeader();
+    }
     for (BenchWindow* w : windows_.SelectionOrder())
         if (w)
             w->UpdateBenchSelection();
@@ -452,6 +465,13 @@ void MainWindow::StartBtnClick()
         ShowInfo(QStringLiteral("You must open a LogFile!"));
         return;
     }
+    // The benches changed since the layout was built (a run's layout outlives its boxes): the
+    // new run gets a layout of the benches open now, and its header line tells it.
+    std::array<bool, 4> open{};
+    for (int k = 0; k < 4; ++k)
+        open[k] = ports_.PortOpen[k];
+    if (open != station_.Rows().LayoutBenches())
+        RebuildHeader();
     Collecting = true;
     StartBtn->setEnabled(false);
     station_.Rows().AcceptRequested = false;

@@ -51,7 +51,11 @@ RowSettings MainWindow::CurrentRowSettings() const
 void MainWindow::RebuildHeader()
 {
     station_.Rows().Settings = CurrentRowSettings();
-    station_.Rows().RebuildHeader();
+    // While collecting, the lines written keep the benches of the run's header line.
+    if (Collecting)
+        station_.Rows().RebuildKeepingBenches();
+    else
+        station_.Rows().RebuildHeader();
 }
 
 void MainWindow::StartLogging()
@@ -74,7 +78,8 @@ void MainWindow::WriteStopLine()
         LogWriteProblem();
 }
 
-void MainWindow::LogFileProblem() { ShowInfo(QString::fromLatin1(kLogFileProblem)); }
+// "Problem with log file!" with the file and why, where the system said.
+void MainWindow::LogFileProblem() { ShowInfo(station_.Log().ProblemText()); }
 
 void MainWindow::LogWriteProblem()
 {

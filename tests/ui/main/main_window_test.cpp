@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -439,13 +441,16 @@ TEST_F(MainWindowTest, NewFileAsksBeforeReplacingAndAppendKeepsTheFile)
 
 TEST_F(MainWindowTest, UnwritableLogFileIsReported)
 {
-    Dialogs.SavePaths.push_back(Places.InDriveC(QStringLiteral("no/such/folder/C.LOG")));
+    const QString path = Places.InDriveC(QStringLiteral("no/such/folder/C.LOG"));
+    Dialogs.SavePaths.push_back(path);
     Find<QAction>("NewFile")->trigger();
     EXPECT_FALSE(App->LogFileOpen());
     EXPECT_FALSE(App->CommentBtn->isEnabled());
     ASSERT_EQ(Messages.Messages.size(), 1);
     EXPECT_EQ(Messages.Messages[0].Caption, QStringLiteral("Information"));
-    EXPECT_EQ(Messages.Messages[0].Text, QStringLiteral("Problem with log file!"));
+    // With the file and the system's reason.
+    EXPECT_EQ(Messages.Messages[0].Text, QStringLiteral("Problem with log file!\n") + path + QStringLiteral(": ") +
+                                             QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST_F(MainWindowTest, CommentBlockGoesToTheLog)
