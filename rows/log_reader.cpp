@@ -161,7 +161,8 @@ public:
         return LastTime;
     }
 
-    const LogFormats& Formats;
+    // A copy: a reader may be made from formats that do not outlive it.
+    const LogFormats Formats;
 
 private:
     enum class Step { TwoDigitHour, AnyHour, CannotMatch, Unknown };
