@@ -154,9 +154,8 @@ LogChartView& Loaded()
 }
 
 // Each step zooms by a wheel notch around a point of the night, in and out again.
-void BM_ZoomRedraw(benchmark::State& state)
+void ZoomSteps(benchmark::State& state, LogChartView& view)
 {
-    LogChartView& view = Loaded();
     const double at = view.XMin + (view.XMax - view.XMin) * 0.37;
     int i = 0;
     for (auto _ : state) {
@@ -166,8 +165,21 @@ void BM_ZoomRedraw(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+
+void BM_ZoomRedraw(benchmark::State& state) { ZoomSteps(state, Loaded()); }
 BENCHMARK(BM_ZoomRedraw)->Iterations(80)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same zoom steps with one pane per value: sixteen traces in four panes.
+void BM_StackedZoomRedraw(benchmark::State& state)
+{
+    LogChartView& view = Loaded();
+    view.SetLayout(ChartLayout::Stacked);
+    ZoomSteps(state, view);
+    view.SetLayout(ChartLayout::Overlay);
+}
+BENCHMARK(BM_StackedZoomRedraw)->Iterations(80)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A pan by a tenth of the view, at three widths: the whole night, an hour, a minute.
 void BM_PanRedraw(benchmark::State& state)

@@ -15,7 +15,8 @@ bool SameOptions(const LoggerOptions& a, const LoggerOptions& b)
     return a.Benches == b.Benches && a.AveragingMode == b.AveragingMode && a.SamplesPerBlock == b.SamplesPerBlock
         && a.LogPath == b.LogPath && a.Append == b.Append && a.Minutes == b.Minutes && a.Rotate == b.Rotate && a.Baud == b.Baud
         && a.CsvPath == b.CsvPath && a.PlotPath == b.PlotPath && a.OutPath == b.OutPath && a.From == b.From && a.To == b.To
-        && a.Columns == b.Columns && a.Width == b.Width && a.Height == b.Height && f.Enabled == g.Enabled && f.Host == g.Host
+        && a.Columns == b.Columns && a.Width == b.Width && a.Height == b.Height && a.Stacked == b.Stacked
+        && f.Enabled == g.Enabled && f.Host == g.Host
         && f.Port == g.Port && f.Prefix == g.Prefix && f.Station == g.Station && f.User == g.User && f.Password == g.Password
         && f.CaFile == g.CaFile && f.CertFile == g.CertFile && f.KeyFile == g.KeyFile && f.QueueSize == g.QueueSize;
 }

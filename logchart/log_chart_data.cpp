@@ -1,8 +1,12 @@
 #include "logchart/log_chart_data.h"
 
+#include "rows/continuation_files.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +15,7 @@ namespace {
 
 constexpr int kNoTrace = -1;
 constexpr size_t kKeySlots = 1000; // value keys are 1000 + 0..999
+constexpr qint64 kHeadBytes = 512;  // compared to tell a log replaced under its name
 
 float CellValue(std::string_view text)
 {
@@ -23,6 +28,15 @@ float CellValue(std::string_view text)
     if (ec != std::errc() || at != end || !std::isfinite(v))
         return NAN;
     return v;
+}
+
+// The formats, with the file's own time when the caller gave none: the reader
+// dates a log without a date from it.
+LogFormats WithFileTime(LogFormats formats, const QString& path)
+{
+    if (!formats.FileTime.isValid())
+        formats.FileTime = QFileInfo(path).lastModified();
+    return formats;
 }
 
 float Low(const LogTrace& t, size_t i)
@@ -67,7 +81,9 @@ ValueRange LogTrace::Range(size_t from, size_t to, bool band) const
 }
 
 struct LogChartData::Loader {
+    LogFormats Asked;               // as Open was given them
     LogFormats Formats;
+    QByteArray Head;                // the first bytes of the file read now
     std::unique_ptr<QFile> File;
     QIODevice* In = nullptr;
     std::unique_ptr<LogReader> Reader;
@@ -89,21 +105,32 @@ LogChartData::LogChartData() : L(std::make_unique<Loader>()) {}
 
 LogChartData::~LogChartData() = default;
 
+LogChartData& LogChartData::operator=(LogChartData&&) noexcept = default;
+
 bool LogChartData::Open(const QString& path, QString* error, const LogFormats& formats,
                         const std::function<void()>& progress)
 {
     Path = path;
-    L->File = std::make_unique<QFile>(path);
+    L->Asked = formats;
+    if (!OpenFile(path, error))
+        return false;
+    return Read(*L->File, error, WithFileTime(formats, path), progress);
+}
+
+bool LogChartData::OpenFile(const QString& path, QString* error)
+{
+    auto file = std::make_unique<QFile>(path);
     // Unbuffered: the reader reads large blocks itself, and sees what the writer adds later.
-    if (!L->File->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, L->File->errorString());
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, file->errorString());
         return false;
     }
-    LogFormats withTime = formats;
-    if (!withTime.FileTime.isValid())
-        withTime.FileTime = QFileInfo(path).lastModified();
-    return Read(*L->File, error, withTime, progress);
+    Reading = path;
+    L->Head = file->peek(kHeadBytes);
+    L->Reader.reset(); // it reads the file it was made for
+    L->File = std::move(file);
+    return true;
 }
 
 bool LogChartData::Read(QIODevice& in, QString* error, const LogFormats& formats,
@@ -135,9 +162,53 @@ size_t LogChartData::Update()
 {
     if (!L->Reader)
         return 0;
+    if (L->File && Replaced()) {
+        ReadAgain();
+        return Rows();
+    }
     const size_t before = Rows();
-    ReadLines();
+    // The next file is looked for first: once it is there, the logger has closed
+    // this one, so what this one holds now is all it will hold.
+    for (QString next = L->File ? NextContinuationFile(Reading) : QString();; next = NextContinuationFile(Reading)) {
+        ReadLines();
+        if (next.isEmpty() || !OpenFile(next, nullptr))
+            break;
+        L->Formats = WithFileTime(L->Asked, next); // the reader keeps them
+        L->Reader = std::make_unique<LogReader>(*L->File, L->Formats);
+        L->Reader->SetWholeLinesOnly(true);
+        L->In = L->File.get();
+    }
     return Rows() - before;
+}
+
+bool LogChartData::Replaced()
+{
+    // Another file under the name, a file cut shorter than what was read, or one
+    // whose first bytes are no longer those read: a new log, to be read from its start.
+    QFile now(Reading);
+    if (!now.open(QIODevice::ReadOnly))
+        return false; // gone for the moment: what was read stays
+    if (now.size() < L->Reader->Position())
+        return true;
+    struct stat named {}, held {};
+    if (::stat(QFile::encodeName(Reading).constData(), &named) == 0 && ::fstat(L->File->handle(), &held) == 0
+        && (named.st_dev != held.st_dev || named.st_ino != held.st_ino))
+        return true;
+    const QByteArray head = now.read(kHeadBytes);
+    if (!head.startsWith(L->Head))
+        return true;
+    L->Head = head;
+    return false;
+}
+
+void LogChartData::ReadAgain()
+{
+    const int restarts = Restarts + 1;
+    const LogFormats formats = L->Asked;
+    const QString path = Path;
+    *this = LogChartData();
+    Restarts = restarts;
+    Open(path, nullptr, formats);
 }
 
 void LogChartData::ReadLines()
@@ -386,6 +457,10 @@ QString LogChartData::Summary() const
         s += QStringLiteral(" %1 rows were earlier than a row before them and are not drawn.").arg(OutOfOrder);
     if (LastLineIncomplete)
         s += QStringLiteral(" The last line is incomplete and not drawn.");
+    if (Restarts > 0)
+        s += QStringLiteral(" The log was cut short or replaced, and read again from its start.");
+    if (Reading != Path)
+        s += QStringLiteral(" Followed into %1.").arg(QFileInfo(Reading).fileName());
     return s;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -64,6 +65,7 @@ class LogChartData {
 public:
     LogChartData();
     ~LogChartData();
+    LogChartData& operator=(LogChartData&&) noexcept;
 
     // Reads `path` to its last whole line. False (and `error`) when it cannot be
     // opened or holds no log; lines it cannot read are counted, never fatal.
@@ -72,8 +74,14 @@ public:
               const std::function<void()>& progress = {});
     // Reads from a device already open (tests); the device must outlive the data.
     bool Read(QIODevice& in, QString* error, const LogFormats& formats, const std::function<void()>& progress = {});
-    // Reads the lines written since; returns the number of new rows.
+    // Reads the lines written since; returns the number of new rows. A log that
+    // shrank, or another file put in its place under its name (New File over the
+    // same name), is read again from its start: Restarts counts it and the rows
+    // are all new. When the log goes on in its next continuation file
+    // ("run-002.LOG" after "run.LOG"), the rows go on from that file.
     size_t Update();
+    int Restarts = 0;
+    QString Reading;                 // the file read now: Path or a continuation of it
 
     QString Path;
     std::vector<double> Times;       // seconds, one per row, never decreasing
@@ -115,6 +123,9 @@ private:
     // A line gave the log's first date.
     void LearnDate();
     void ReserveForFile();
+    bool OpenFile(const QString& path, QString* error);
+    bool Replaced();
+    void ReadAgain();
 };
 
 // Seconds of a date and time as the chart counts them.

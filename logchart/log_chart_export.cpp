@@ -40,8 +40,9 @@ bool ExportLogChart(const LogChartView& view, const QString& path, QSize size, Q
             *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
         return false;
     };
-    if (size.width() < 100 || size.height() < 100 || size.width() > 20000 || size.height() > 20000)
-        return fail(QStringLiteral("the picture must be 100 to 20000 pixels wide and high"));
+    if (size.width() < kMinChartSide || size.height() < kMinChartSide || size.width() > kMaxChartSide
+        || size.height() > kMaxChartSide)
+        return fail(QStringLiteral("the picture must be %1 to %2 pixels wide and high").arg(kMinChartSide).arg(kMaxChartSide));
     if (!LogChartFormatKnown(path))
         return fail(QStringLiteral("the name must end in .png, .svg or .pdf"));
     QSaveFile file(path);

@@ -16,3 +16,6 @@ bool LogChartFormatKnown(const QString& path);
 
 inline constexpr int kDefaultChartWidth = 1200;
 inline constexpr int kDefaultChartHeight = 700;
+// The sides a picture may have: 16384 pixels square is a 1 GB picture in memory.
+inline constexpr int kMinChartSide = 100;
+inline constexpr int kMaxChartSide = 16384;

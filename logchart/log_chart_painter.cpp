@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 #include "logchart/log_chart_view.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kTickLength = 4;
 constexpr int kLegendSwatch = 18;
+constexpr int kPaneGap = 6;
 const QColor kGrid(225, 225, 225);
 const QColor kFrame(90, 90, 90);
 const QColor kRunMark(150, 150, 150);
@@ -42,6 +44,20 @@ QString ValueLabel(double v, double step)
         v = 0;
     return QString::number(v, 'f', decimals);
 }
+
+// Pixel rows of an axis's values within its area.
+struct YScale {
+    YScale(const LogChartView::Axis& axis, const QRect& area)
+        : Area(area), Min(axis.Min), Span(axis.Max - axis.Min)
+    {
+    }
+    double operator()(double value) const
+    {
+        return Area.top() + Area.height() - (value - Min) / Span * Area.height();
+    }
+    QRect Area;
+    double Min, Span;
+};
 
 QDateTime AtSecond(double t) { return QDateTime::fromSecsSinceEpoch(qint64(std::floor(t)), Qt::UTC); }
 
@@ -108,16 +124,38 @@ LogChartPainter::Layout LogChartPainter::LayoutFor(QSize size) const
 
 QRect LogChartPainter::PlotArea(QSize size) const { return LayoutFor(size).Plot; }
 
+QRect LogChartPainter::AxisArea(int axis, const QRect& plot) const
+{
+    if (!View.Stacked())
+        return plot;
+    // Panes of equal height, a small gap between them.
+    const int n = View.AxisCount();
+    const int gap = n > 1 ? std::min(kPaneGap, plot.height() / (4 * n)) : 0;
+    const int k = std::clamp(axis, 0, n - 1);
+    const int top = plot.top() + int(std::lround(double(plot.height() + gap) * k / n));
+    const int bottom = plot.top() + int(std::lround(double(plot.height() + gap) * (k + 1) / n)) - gap;
+    return QRect(plot.left(), top, plot.width(), std::max(1, bottom - top));
+}
+
+int LogChartPainter::AxisAtY(double y, const QRect& plot) const
+{
+    if (!View.Stacked())
+        return 0;
+    const int n = View.AxisCount();
+    const double k = std::floor((y - plot.top()) / std::max(1.0, double(plot.height())) * n);
+    return int(std::clamp(k, 0.0, double(n - 1)));
+}
+
 double LogChartPainter::YOf(int axis, double value, const QRect& plot) const
 {
-    const LogChartView::Axis& a = axis == 0 ? View.Left : View.Right;
-    return plot.top() + plot.height() - (value - a.Min) / (a.Max - a.Min) * plot.height();
+    return YScale(View.AxisAt(axis), AxisArea(axis, plot))(value);
 }
 
 double LogChartPainter::ValueAtY(int axis, double y, const QRect& plot) const
 {
-    const LogChartView::Axis& a = axis == 0 ? View.Left : View.Right;
-    return a.Min + (plot.top() + plot.height() - y) / plot.height() * (a.Max - a.Min);
+    const LogChartView::Axis& a = View.AxisAt(axis);
+    const QRect area = AxisArea(axis, plot);
+    return a.Min + (area.top() + area.height() - y) / area.height() * (a.Max - a.Min);
 }
 
 void LogChartPainter::Paint(QPainter& p, QSize size) const
@@ -139,36 +177,81 @@ void LogChartPainter::Paint(QPainter& p, QSize size) const
     p.drawText(l.Title, Qt::AlignRight | Qt::AlignVCenter, span);
 
     PaintTimeAxis(p, l.Plot);
-    PaintValueAxis(p, l.Plot, 0, size.width());
-    if (View.HasRight())
-        PaintValueAxis(p, l.Plot, 1, size.width());
+    for (int axis = 0; axis < View.AxisCount(); ++axis)
+        PaintValueAxis(p, AxisArea(axis, l.Plot), axis, size.width());
+    PaintRunMarks(p, l.Plot);
     PaintTraces(p, l.Plot);
     p.setPen(kFrame);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(l.Plot.adjusted(0, 0, -1, -1));
+    for (int axis = 0; axis < (View.Stacked() ? View.AxisCount() : 1); ++axis)
+        p.drawRect(AxisArea(axis, l.Plot).adjusted(0, 0, -1, -1));
     PaintLegend(p, l.Legend);
     p.restore();
 }
 
-void LogChartPainter::PaintTimeAxis(QPainter& p, const QRect& plot) const
+LogChartPainter::Ticks LogChartPainter::TimeTicks(int width) const
 {
+    Ticks out;
     const QFontMetrics fm(Font());
     const double span = View.XMax - View.XMin;
-    const int maxTicks = std::max(1, plot.width() / (fm.horizontalAdvance(QStringLiteral("00:00:00")) + 30));
-    double step = kTimeSteps[std::size(kTimeSteps) - 1];
+    if (!(span > 0) || !std::isfinite(span) || !std::isfinite(View.XMin))
+        return out;
+    const int maxTicks = std::clamp(width / (fm.horizontalAdvance(QStringLiteral("00:00:00")) + 30), 1, kMaxTicks);
+    double step = 0;
     for (double s : kTimeSteps)
         if (span / s <= maxTicks) {
             step = s;
             break;
         }
+    if (step == 0) // beyond the table: whole days, 10, 20, 50, 100 ...
+        step = 86400 * std::max(1.0, NiceStep(span / 86400, maxTicks));
+    out.Step = step;
+    // Counted, not summed: far from the epoch a sum stops growing.
+    const double first = std::ceil(View.XMin / step);
+    for (int k = 0; k <= maxTicks + 1; ++k) {
+        const double t = (first + k) * step;
+        if (t > View.XMax)
+            break;
+        out.At.push_back(t);
+    }
+    return out;
+}
+
+LogChartPainter::Ticks LogChartPainter::ValueTicks(int axis, int height) const
+{
+    Ticks out;
+    const LogChartView::Axis& a = View.AxisAt(axis);
+    if (!std::isfinite(a.Min) || !std::isfinite(a.Max) || !(a.Max > a.Min))
+        return out;
+    const int wanted = std::clamp(height / 45, 2, kMaxTicks);
+    out.Step = NiceStep(a.Max - a.Min, wanted);
+    const double first = std::ceil(a.Min / out.Step);
+    for (int k = 0; k <= wanted + 1; ++k) {
+        const double v = (first + k) * out.Step;
+        if (v > a.Max + out.Step * 1e-9)
+            break;
+        out.At.push_back(v);
+    }
+    return out;
+}
+
+void LogChartPainter::PaintTimeAxis(QPainter& p, const QRect& plot) const
+{
+    const QFontMetrics fm(Font());
+    const Ticks ticks = TimeTicks(plot.width());
+    const double step = ticks.Step;
     const QString format = step < 60 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
     const bool dates = View.Files().empty() || View.Files().front()->DateKnown;
-    const double perPixel = plot.width() / span;
+    const double perPixel = plot.width() / (View.XMax - View.XMin);
+    const int panes = View.Stacked() ? View.AxisCount() : 1;
     QString lastDate;
-    for (double t = std::ceil(View.XMin / step) * step; t <= View.XMax; t += step) {
+    for (const double t : ticks.At) {
         const int x = plot.left() + int(std::floor((t - View.XMin) * perPixel));
         p.setPen(kGrid);
-        p.drawLine(x, plot.top(), x, plot.bottom());
+        for (int axis = 0; axis < panes; ++axis) {
+            const QRect area = AxisArea(axis, plot);
+            p.drawLine(x, area.top(), x, area.bottom());
+        }
         p.setPen(kFrame);
         p.drawLine(x, plot.bottom() + 1, x, plot.bottom() + kTickLength);
         const QDateTime at = AtSecond(t);
@@ -186,58 +269,71 @@ void LogChartPainter::PaintTimeAxis(QPainter& p, const QRect& plot) const
     }
 }
 
-void LogChartPainter::PaintValueAxis(QPainter& p, const QRect& plot, int axis, int pictureWidth) const
+void LogChartPainter::PaintValueAxis(QPainter& p, const QRect& area, int axis, int pictureWidth) const
 {
     const QFontMetrics fm(Font());
-    const LogChartView::Axis& a = axis == 0 ? View.Left : View.Right;
-    const double step = NiceStep(a.Max - a.Min, std::max(2, plot.height() / 45));
-    for (double v = std::ceil(a.Min / step) * step; v <= a.Max + step * 1e-9; v += step) {
-        const int y = int(std::round(YOf(axis, v, plot)));
-        if (y < plot.top() || y > plot.bottom())
+    const LogChartView::Axis& a = View.AxisAt(axis);
+    // Overlaid, axis 1 stands on the right; every other axis on the left, with the grid.
+    const bool left = View.Stacked() || axis == 0;
+    const Ticks ticks = ValueTicks(axis, area.height());
+    const YScale scale(a, area);
+    for (const double v : ticks.At) {
+        const int y = int(std::round(scale(v)));
+        if (y < area.top() || y > area.bottom())
             continue;
-        if (axis == 0) {
+        if (left) {
             p.setPen(kGrid);
-            p.drawLine(plot.left(), y, plot.right(), y);
+            p.drawLine(area.left(), y, area.right(), y);
         }
         p.setPen(kFrame);
-        const QString text = ValueLabel(v, step);
-        if (axis == 0) {
-            p.drawLine(plot.left() - kTickLength, y, plot.left() - 1, y);
+        const QString text = ValueLabel(v, ticks.Step);
+        if (left) {
+            p.drawLine(area.left() - kTickLength, y, area.left() - 1, y);
             p.setPen(Qt::black);
-            p.drawText(plot.left() - kTickLength - 3 - fm.horizontalAdvance(text), y + fm.ascent() / 2 - 1, text);
+            p.drawText(area.left() - kTickLength - 3 - fm.horizontalAdvance(text), y + fm.ascent() / 2 - 1, text);
         } else {
-            p.drawLine(plot.right() + 1, y, plot.right() + kTickLength, y);
+            p.drawLine(area.right() + 1, y, area.right() + kTickLength, y);
             p.setPen(Qt::black);
-            p.drawText(plot.right() + kTickLength + 3, y + fm.ascent() / 2 - 1, text);
+            p.drawText(area.right() + kTickLength + 3, y + fm.ascent() / 2 - 1, text);
         }
     }
     // The axis label, turned along the axis.
     p.save();
     p.setPen(Qt::black);
-    const int x = axis == 0 ? kMargin + fm.ascent() : pictureWidth - kMargin - fm.descent();
-    p.translate(x, plot.center().y());
-    p.rotate(axis == 0 ? -90 : 90);
-    const QString label = fm.elidedText(a.Label, Qt::ElideRight, plot.height());
+    const int x = left ? kMargin + fm.ascent() : pictureWidth - kMargin - fm.descent();
+    p.translate(x, area.center().y());
+    p.rotate(left ? -90 : 90);
+    const QString label = fm.elidedText(a.Label, Qt::ElideRight, area.height());
     p.drawText(-fm.horizontalAdvance(label) / 2, 0, label);
+    p.restore();
+}
+
+void LogChartPainter::PaintRunMarks(QPainter& p, const QRect& plot) const
+{
+    // Run boundaries: where the line of one run ends and the next begins.
+    p.save();
+    p.setClipRect(plot);
+    p.setPen(QPen(kRunMark, 1, Qt::DashLine));
+    const int panes = View.Stacked() ? View.AxisCount() : 1;
+    for (const auto& f : View.Files())
+        for (size_t row : f->RunStarts) {
+            const double t = f->Times[row];
+            if (t < View.XMin || t > View.XMax)
+                continue;
+            const int x = plot.left() + int(std::floor((t - View.XMin) / (View.XMax - View.XMin) * plot.width()));
+            for (int axis = 0; axis < panes; ++axis) {
+                const QRect area = AxisArea(axis, plot);
+                p.drawLine(x, area.top(), x, area.bottom());
+            }
+        }
     p.restore();
 }
 
 void LogChartPainter::PaintTraces(QPainter& p, const QRect& plot) const
 {
     p.save();
-    p.setClipRect(plot);
     const int width = plot.width();
     const std::vector<TraceId> shown = View.ShownTraces();
-    // Run boundaries: where the line of one run ends and the next begins.
-    p.setPen(QPen(kRunMark, 1, Qt::DashLine));
-    for (const auto& f : View.Files())
-        for (size_t row : f->RunStarts) {
-            const double t = f->Times[row];
-            if (t < View.XMin || t > View.XMax)
-                continue;
-            const int x = plot.left() + int(std::floor((t - View.XMin) / (View.XMax - View.XMin) * width));
-            p.drawLine(x, plot.top(), x, plot.bottom());
-        }
     // Bands under the lines.
     p.setPen(Qt::NoPen);
     for (const TraceId& id : shown) {
@@ -248,14 +344,16 @@ void LogChartPainter::PaintTraces(QPainter& p, const QRect& plot) const
         fill.setAlpha(60);
         p.setBrush(fill);
         const int axis = View.AxisOf(id);
+        const YScale y(View.AxisAt(axis), AxisArea(axis, plot));
+        p.setClipRect(y.Area);
         for (size_t s = 0; s < band.Starts.size(); ++s) {
             const size_t a = band.Starts[s];
             const size_t b = s + 1 < band.Starts.size() ? band.Starts[s + 1] : band.X.size();
             QPolygonF polygon;
             for (size_t i = a; i < b; ++i)
-                polygon << QPointF(plot.left() + band.X[i], YOf(axis, band.High[i], plot));
+                polygon << QPointF(plot.left() + band.X[i], y(band.High[i]));
             for (size_t i = b; i-- > a;)
-                polygon << QPointF(plot.left() + band.X[i], YOf(axis, band.Low[i], plot));
+                polygon << QPointF(plot.left() + band.X[i], y(band.Low[i]));
             if (b - a == 1) // one point: a stroke as wide as a pixel
                 polygon = QPolygonF({polygon[0] + QPointF(-1, 0), polygon[0] + QPointF(1, 0),
                                      polygon[1] + QPointF(1, 0), polygon[1] + QPointF(-1, 0)});
@@ -268,11 +366,13 @@ void LogChartPainter::PaintTraces(QPainter& p, const QRect& plot) const
         if (line.X.empty())
             continue;
         const int axis = View.AxisOf(id);
+        const YScale y(View.AxisAt(axis), AxisArea(axis, plot));
+        p.setClipRect(y.Area);
         QPainterPath path;
         for (size_t s = 0; s < line.Starts.size(); ++s) {
             const size_t a = line.Starts[s];
             const size_t b = s + 1 < line.Starts.size() ? line.Starts[s + 1] : line.X.size();
-            const QPointF first(plot.left() + line.X[a], YOf(axis, line.Y[a], plot));
+            const QPointF first(plot.left() + line.X[a], y(line.Y[a]));
             if (b - a == 1) {
                 // A lone point: a short stroke, so that it shows.
                 path.moveTo(first - QPointF(1, 0));
@@ -281,7 +381,7 @@ void LogChartPainter::PaintTraces(QPainter& p, const QRect& plot) const
             }
             path.moveTo(first);
             for (size_t i = a + 1; i < b; ++i)
-                path.lineTo(plot.left() + line.X[i], YOf(axis, line.Y[i], plot));
+                path.lineTo(plot.left() + line.X[i], y(line.Y[i]));
         }
         QPen pen(TraceColor(View.Trace(id)), 0);
         pen.setCosmetic(true);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -37,12 +38,28 @@ bool SelectLogColumns(LogChartView& view, const QStringList& names, QString* err
         }
         return false;
     };
+    const std::vector<int> held = view.Benches();
+    auto refuse = [&](const QString& what) {
+        if (error) {
+            QStringList known;
+            for (int b : held)
+                known << QStringLiteral("Bench %1").arg(b + 1);
+            for (const auto& [group, v] : values)
+                known << QString::fromLatin1(LogColumns::ValueName(group, v));
+            *error = QStringLiteral("the log has no column %1; it has: %2").arg(what, known.join(QStringLiteral(", ")));
+        }
+        return false;
+    };
     for (const QString& raw : names) {
         const QString name = raw.trimmed();
         std::pair<int, int> value;
         const QRegularExpressionMatch m = benchName.match(name);
         if (m.hasMatch()) {
-            benches.insert(m.captured(1).toInt() - 1);
+            // A bench the log does not hold is as unknown as a value it does not hold.
+            const int bench = m.captured(1).toInt() - 1;
+            if (std::find(held.begin(), held.end(), bench) == held.end())
+                return refuse(QStringLiteral("\"%1\"").arg(name));
+            benches.insert(bench);
             if (m.captured(2).isEmpty())
                 continue;
             if (findValue(m.captured(2).trimmed(), value)) {
@@ -53,17 +70,21 @@ bool SelectLogColumns(LogChartView& view, const QStringList& names, QString* err
             chosen.insert(value);
             continue;
         }
-        if (error) {
-            QStringList known;
-            for (int b : view.Benches())
-                known << QStringLiteral("Bench %1").arg(b + 1);
-            for (const auto& [group, v] : values)
-                known << QString::fromLatin1(LogColumns::ValueName(group, v));
-            *error = QStringLiteral("the log has no column \"%1\"; it has: %2").arg(name, known.join(QStringLiteral(", ")));
-        }
-        return false;
+        return refuse(QStringLiteral("\"%1\"").arg(name));
     }
-    for (int b : view.Benches())
+    auto shownHere = [&](int bench, const std::pair<int, int>& v) {
+        return (benches.empty() || benches.count(bench)) && (chosen.empty() || chosen.count(v));
+    };
+    // Every name known, yet together they may pick nothing ("Bench 2,Dem CO2" where only
+    // bench 1 has it): a picture without a line is refused, not drawn.
+    bool any = false;
+    for (const TraceId& id : view.AllTraces()) {
+        const LogTrace& t = view.Trace(id);
+        any = any || shownHere(t.Bench, {t.Group, t.Value});
+    }
+    if (!any)
+        return refuse(QStringLiteral("matching \"%1\"").arg(names.join(QStringLiteral(","))));
+    for (int b : held)
         view.SetBenchShown(b, benches.empty() || benches.count(b));
     for (const auto& v : values)
         view.SetValueShown(v.first, v.second, chosen.empty() || chosen.count(v));

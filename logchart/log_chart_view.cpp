@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -130,8 +131,24 @@ void LogChartView::FitAll()
     FitY();
 }
 
+double LogChartView::MaxSpan() const
+{
+    const double span = DataMax() - DataMin();
+    return span + std::max(60.0, span * 0.1);
+}
+
 void LogChartView::SetXRange(double from, double to)
 {
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
+    // Zoomed out past the data and its margin, the picture would show nothing
+    // more, only ever more ticks: the widest view is the whole data.
+    const double widest = MaxSpan();
+    if (!(to - from <= widest)) {
+        const double margin = (widest - (DataMax() - DataMin())) / 2;
+        from = DataMin() - margin;
+        to = DataMax() + margin;
+    }
     if (!(to - from >= kMinSpan)) {
         const double mid = (from + to) / 2;
         from = mid - kMinSpan / 2;
@@ -191,11 +208,60 @@ void LogChartView::AssignUnits()
         }
         (side == 0 ? Left : Right).Label = parts.join(QStringLiteral("; "));
     }
+    // A pane for each shown value, in column order.
+    PaneValues.clear();
+    for (const auto& v : Values()) {
+        for (const TraceId& id : ShownTraces()) {
+            const LogTrace& t = Trace(id);
+            if (t.Group == v.first && t.Value == v.second) {
+                PaneValues.push_back(v);
+                break;
+            }
+        }
+    }
+    Panes.assign(std::max<size_t>(1, PaneValues.size()), Axis());
+    for (size_t k = 0; k < PaneValues.size(); ++k)
+        Panes[k].Label = QString::fromLatin1(LogColumns::ValueName(PaneValues[k].first, PaneValues[k].second));
     UpdateAxes();
+}
+
+void LogChartView::SetLayout(ChartLayout layout)
+{
+    Arrangement = layout;
+    FitY();
+}
+
+int LogChartView::AxisCount() const
+{
+    if (Stacked())
+        return int(Panes.size());
+    return HasRight() ? 2 : 1;
+}
+
+const LogChartView::Axis& LogChartView::AxisAt(int axis) const
+{
+    if (Stacked())
+        return Panes[size_t(std::clamp(axis, 0, int(Panes.size()) - 1))];
+    return axis == 1 ? Right : Left;
+}
+
+LogChartView::Axis& LogChartView::AxisAt(int axis)
+{
+    return const_cast<Axis&>(std::as_const(*this).AxisAt(axis));
+}
+
+int LogChartView::PaneOf(const LogTrace& t) const
+{
+    for (size_t k = 0; k < PaneValues.size(); ++k)
+        if (PaneValues[k].first == t.Group && PaneValues[k].second == t.Value)
+            return int(k);
+    return 0;
 }
 
 int LogChartView::AxisOf(TraceId id) const
 {
+    if (Stacked())
+        return PaneOf(Trace(id));
     const int u = int(UnitOrder.indexOf(Trace(id).Unit()));
     return u > 0 ? 1 : 0;
 }
@@ -207,15 +273,16 @@ std::pair<size_t, size_t> LogChartView::RowsInView(const LogChartData& f) const
 
 void LogChartView::UpdateAxes()
 {
-    std::array<ValueRange, 2> ranges;
+    const int axes = Stacked() ? int(Panes.size()) : 2;
+    std::vector<ValueRange> ranges(static_cast<size_t>(axes));
     for (const TraceId& id : ShownTraces()) {
         const LogChartData& f = *Data[size_t(id.File)];
         const auto [from, to] = RowsInView(f);
         ranges[size_t(AxisOf(id))].Add(Trace(id).Range(from, to, true));
         ranges[size_t(AxisOf(id))].Add(Trace(id).Range(from, to, false));
     }
-    for (int side = 0; side < 2; ++side) {
-        Axis& axis = side == 0 ? Left : Right;
+    for (int side = 0; side < axes; ++side) {
+        Axis& axis = Stacked() ? Panes[size_t(side)] : side == 0 ? Left : Right;
         if (axis.Manual)
             continue;
         const ValueRange& r = ranges[size_t(side)];
@@ -234,12 +301,14 @@ void LogChartView::UpdateAxes()
 void LogChartView::FitY()
 {
     Left.Manual = Right.Manual = false;
+    for (Axis& pane : Panes)
+        pane.Manual = false;
     UpdateAxes();
 }
 
 void LogChartView::ZoomY(int axis, double factor, double at)
 {
-    Axis& a = axis == 0 ? Left : Right;
+    Axis& a = AxisAt(axis);
     const double lo = at - (at - a.Min) * factor, hi = at + (a.Max - at) * factor;
     if (!(hi - lo > 1e-9 * std::max(1.0, std::fabs(at))))
         return;

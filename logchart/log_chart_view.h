@@ -11,6 +11,12 @@
 
 #include "logchart/log_chart_data.h"
 
+// How the shown traces share the picture: all in one plot with a value axis on
+// each side (values of two units), or one pane per value, the panes one above
+// the other on the same time axis, so values of different scales each get the
+// height of their own pane.
+enum class ChartLayout { Overlay, Stacked };
+
 // A trace of one of the files a chart shows.
 struct TraceId {
     int File = 0;
@@ -27,6 +33,8 @@ struct TraceId {
 class LogChartView {
 public:
     void AddFile(std::unique_ptr<LogChartData> data);
+    // The files gained traces, or were read again: units, axes and panes anew.
+    void FilesChanged() { AssignUnits(); }
     const std::vector<std::unique_ptr<LogChartData>>& Files() const { return Data; }
     LogChartData& File(int i) { return *Data[size_t(i)]; }
     const LogTrace& Trace(TraceId id) const { return Data[size_t(id.File)]->Traces[size_t(id.Trace)]; }
@@ -50,8 +58,11 @@ public:
     void FitAll();
     double DataMin() const;
     double DataMax() const;
-    // A range of at least kMinSpan seconds.
+    // A range of at least kMinSpan seconds and at most MaxSpan(): a wider one
+    // shows the whole data with that margin.
     void SetXRange(double from, double to);
+    // The widest view: the data's span and a tenth of it more (a minute at least).
+    double MaxSpan() const;
     // factor < 1 zooms in, keeping the time `at` where it is.
     void ZoomX(double factor, double at);
     // Moves the view by a part of its width (negative: to earlier times).
@@ -61,16 +72,24 @@ public:
     bool AtEnd() const;
     void FollowEnd();
 
-    // Value axes: the first unit among the shown traces on the left, the others
-    // on the right. Their ranges fit the shown points in view unless set by hand.
+    // Value axes. Overlaid: the first unit among the shown traces on the left
+    // (axis 0), the others on the right (axis 1). Stacked: axis k is the pane of
+    // the k-th shown value. Their ranges fit the shown points in view unless set by hand.
     struct Axis {
         QString Label;
         double Min = 0, Max = 1;
         bool Manual = false;
     };
     Axis Left, Right;
-    bool HasRight() const { return RightUnits > 0; }
-    int AxisOf(TraceId id) const; // 0 left, 1 right
+    ChartLayout Layout() const { return Arrangement; }
+    void SetLayout(ChartLayout layout);
+    bool Stacked() const { return Arrangement == ChartLayout::Stacked; }
+    bool HasRight() const { return !Stacked() && RightUnits > 0; }
+    // Overlaid: 1 or 2 (left, right); stacked: one a shown value (at least 1).
+    int AxisCount() const;
+    const Axis& AxisAt(int axis) const;
+    Axis& AxisAt(int axis);
+    int AxisOf(TraceId id) const;
     // Units to axes, labels, and the ranges that are not manual.
     void UpdateAxes();
     // Back to ranges that fit the data.
@@ -114,6 +133,7 @@ public:
 
 private:
     std::pair<size_t, size_t> RowsInView(const LogChartData& f) const;
+    int PaneOf(const LogTrace& t) const;
     bool RunStartBetween(const LogChartData& f, size_t after, size_t upTo) const;
     void AssignUnits();
 
@@ -122,6 +142,9 @@ private:
     std::set<std::pair<int, int>> HiddenValues;
     QStringList UnitOrder; // units of the shown traces; the first on the left
     int RightUnits = 0;
+    ChartLayout Arrangement = ChartLayout::Overlay;
+    std::vector<std::pair<int, int>> PaneValues; // (group, value) of each pane
+    std::vector<Axis> Panes = std::vector<Axis>(1); // their axes; one at least
 };
 
 // Value text as a reading shows it: up to seven digits, no trailing zeros.

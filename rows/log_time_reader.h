@@ -38,7 +38,8 @@ public:
     // The time of a time cell's text; invalid when no format reads it.
     QTime Read(std::string_view text) const;
 
-    const LogFormats& Formats;
+    // A copy: a reader may be made from formats that do not outlive it.
+    const LogFormats Formats;
 
 private:
     enum class Step { TwoDigitHour, AnyHour, CannotMatch, Unknown };

@@ -23,8 +23,11 @@ PlotResult PlotLog(const LoggerOptions& o, const LogFormats& formats)
         r.Message = QStringLiteral("%1 holds no rows to draw").arg(o.PlotPath);
         return r;
     }
-    if (!o.Columns.isEmpty() && !SelectLogColumns(view, o.Columns, &r.Message))
+    if (!o.Columns.isEmpty() && !SelectLogColumns(view, o.Columns, &r.Message)) {
+        r.Usage = true;
         return r;
+    }
+    view.SetLayout(o.Stacked ? ChartLayout::Stacked : ChartLayout::Overlay);
     view.FitAll();
     double from = view.XMin, to = view.XMax;
     if (!o.From.isEmpty() && !LogChartTime(o.From, view.DataMin(), &from, &r.Message))

@@ -9,6 +9,7 @@ struct LoggerOptions;
 // file. Needs a QGuiApplication (fonts); no screen.
 struct PlotResult {
     bool Ok = false;
-    QString Message; // the error, or what was drawn and what was skipped
+    bool Usage = false; // the command line asked for what the log does not hold (exit 2)
+    QString Message;    // the error, or what was drawn and what was skipped
 };
 PlotResult PlotLog(const LoggerOptions& options, const LogFormats& formats = LogFormats::System());

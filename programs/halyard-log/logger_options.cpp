@@ -153,8 +153,17 @@ const std::vector<LoggerOptionDef> kOptionTable = {
          const QRegularExpressionMatch m = size.match(v);
          o.Width = m.hasMatch() ? m.captured(1).toInt() : 0;
          o.Height = m.hasMatch() ? m.captured(2).toInt() : 0;
-         if (o.Width < 100 || o.Height < 100 || o.Width > 20000 || o.Height > 20000)
-             return QStringLiteral("--size takes WIDTHxHEIGHT in pixels, 100 to 20000 each, not \"%1\"").arg(v);
+         // A side of 16384 pixels (the picture export's limit) is a 1 GB picture at the most.
+         if (o.Width < 100 || o.Height < 100 || o.Width > 16384 || o.Height > 16384)
+             return QStringLiteral("--size takes WIDTHxHEIGHT in pixels, 100 to 16384 each, not \"%1\"").arg(v);
+         return QString();
+     }},
+    {.Name = "layout",
+     .Set = [](LoggerOptions& o, const QString& v) {
+         const QString layout = v.trimmed().toLower();
+         o.Stacked = layout == QLatin1String("stacked");
+         if (!o.Stacked && layout != QLatin1String("overlay"))
+             return QStringLiteral("--layout takes stacked or overlay, not \"%1\"").arg(v);
          return QString();
      }},
     // The row feed (FeedOptionsUsage).
@@ -245,10 +254,11 @@ QString CheckTogether(LoggerOptions& o, const QSet<QString>& given)
     }
 
     const bool benchesGiven = given.contains(QStringLiteral("benches"));
-    const bool plotOnly = !o.OutPath.isEmpty() || !o.From.isEmpty() || !o.To.isEmpty() || !o.Columns.isEmpty();
+    const bool plotOnly = !o.OutPath.isEmpty() || !o.From.isEmpty() || !o.To.isEmpty() || !o.Columns.isEmpty()
+        || given.contains(QStringLiteral("size")) || given.contains(QStringLiteral("layout"));
     if (!o.PlotPath.isEmpty() || plotOnly) {
         if (o.PlotPath.isEmpty())
-            return QStringLiteral("--out, --from, --to, --columns and --size go with --plot LOG");
+            return QStringLiteral("--out, --from, --to, --columns, --size and --layout go with --plot LOG");
         if (benchesGiven || !o.LogPath.isEmpty() || !o.CsvPath.isEmpty())
             return QStringLiteral("--plot draws an existing log: give it without --benches, --log and --csv");
         if (o.OutPath.isEmpty())
@@ -384,6 +394,7 @@ QString LoggerUsage()
         "       halyard-log --config FILE [options]\n"
         "       halyard-log --log FILE --csv CSVFILE\n"
         "       halyard-log --plot FILE --out PICTURE [--from T] [--to T] [--columns LIST] [--size WxH]\n"
+        "                   [--layout stacked|overlay]\n"
         "Streams the chosen benches into a log file without a window: the same creation line,\n"
         "header, rows and Stop line as the main window writes with the same settings.\n"
         "\n"
@@ -412,7 +423,11 @@ QString LoggerUsage()
         "  --columns LIST        benches and values to draw, separated by commas: \"Bench 2\",\n"
         "                        \"CO2\", \"NO [ppm]\", \"Bench 1 O2\" (a bench and a value); a value\n"
         "                        is drawn for every bench named, all when none is; default all\n"
-        "  --size WxH            picture size in pixels (PDF: points); default 1200x700\n"
+        "  --size WxH            picture size in pixels (PDF: points), 100 to 16384 each;\n"
+        "                        default 1200x700\n"
+        "  --layout L            overlay (default): every value in one plot, a second unit on\n"
+        "                        the right axis; stacked: one pane per value, one above the\n"
+        "                        other on the same time axis\n"
         "  --config FILE         read options from FILE first: one \"name = value\" line each,\n"
         "                        named as here without the dashes (benches = 1,2; averaging =\n"
         "                        mean+stdev; log = line1.LOG; rotate = yes; mqtt-host = ...);\n"
@@ -437,14 +452,4 @@ QString LoggerLogFile(const QString& given)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
     return drive.match(given).hasMatch() ? Paths::DriveCPath(given) : given;
-}
-
-QString ContinuationFileName(const QString& path, int n)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString number = QStringLiteral("-%1").arg(n, 3, 10, QLatin1Char('0'));
-    if (dot > slash + 1)
-        return path.left(dot) + number + path.mid(dot);
-    return path + number;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "feed/feed_settings.h"
+#include "rows/continuation_files.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,7 @@ struct LoggerOptions {
     QString From, To;                // --from T, --to T: the time range drawn (as given)
     QStringList Columns;             // --columns A,B: the benches and values drawn; all when empty
     int Width = 1200, Height = 700;  // --size WxH of the picture
+    bool Stacked = false;            // --layout stacked: one pane per value; overlay (default): one plot
     FeedSettings Feed;               // --mqtt-host ...: the row feed, Enabled when --mqtt-host was given
     QString ConfigPath;              // --config FILE: options read from FILE, under the command line's
     bool Help = false;               // --help
@@ -61,5 +63,3 @@ QString LoggerUsage();
 // The log path as a file name of this machine: "C:\x" goes to the drive C folder.
 QString LoggerLogFile(const QString& given);
 
-// The name of continuation file n (2, 3, ...) of a log: "run.LOG" -> "run-002.LOG".
-QString ContinuationFileName(const QString& path, int n);

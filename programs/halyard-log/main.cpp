@@ -44,7 +44,7 @@ int Plot(int argc, char** argv, const LoggerOptions& options, LoggerMessages& me
     QGuiApplication app(argc, argv);
     const PlotResult result = PlotLog(options);
     messages.Say(result.Ok ? LoggerMessages::kInfo : LoggerMessages::kError, result.Message);
-    return result.Ok ? 0 : 1;
+    return result.Ok ? 0 : result.Usage ? 2 : 1;
 }
 
 int main(int argc, char** argv)

@@ -8,16 +8,9 @@
 
 #include "logchart/log_chart_data.h"
 #include "logchart/log_chart_view.h"
+#include "support/log_formats.h"
 
 namespace {
-
-LogFormats TestFormats()
-{
-    LogFormats f;
-    f.DateFormats << QStringLiteral("dd/MM/yyyy");
-    f.TimeFormats << QStringLiteral("HH:mm:ss");
-    return f;
-}
 
 std::string CrLf(std::initializer_list<std::string> lines)
 {
@@ -37,7 +30,7 @@ struct MemoryLog {
     {
         In.setData(QByteArray::fromStdString(text));
         In.open(QIODevice::ReadOnly);
-        Ok = Data.Read(In, &Error, TestFormats());
+        Ok = Data.Read(In, &Error, FixedClockLogFormats());
     }
     const LogTrace* Trace(const QString& name) const
     {
@@ -254,7 +247,7 @@ TEST(LogChartView, ASingleSpikeInTwoMillionPointsShowsZoomedOut)
     in.setData(QByteArray::fromStdString(LongLog(rows, spike)));
     in.open(QIODevice::ReadOnly);
     auto data = std::make_unique<LogChartData>();
-    ASSERT_TRUE(data->Read(in, nullptr, TestFormats()));
+    ASSERT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
     ASSERT_EQ(data->Rows(), rows);
     const LogChartData& read = *data;
     LogChartView view;
@@ -294,7 +287,7 @@ TEST(LogChartView, LinesBreakAtGapsAndRunsAndEndAtTheFrame)
               "08:00:30     4.00        1   2.00     3   4.00        5   6.00     7"})));
     in.open(QIODevice::ReadOnly);
     QString error;
-    ASSERT_TRUE(data->Read(in, &error, TestFormats())) << error.toStdString();
+    ASSERT_TRUE(data->Read(in, &error, FixedClockLogFormats())) << error.toStdString();
     LogChartView view;
     view.AddFile(std::move(data));
     view.FitAll();
@@ -316,6 +309,51 @@ TEST(LogChartView, LinesBreakAtGapsAndRunsAndEndAtTheFrame)
     EXPECT_DOUBLE_EQ(cut.Y[2], 2.5);
 }
 
+// A bench silent for a while leaves a gap at every zoom: drawn from every row
+// or from pixel columns, no line joins the rows on either side of it, while
+// the bench that went on is one line throughout.
+TEST(LogChartView, ASilentBenchsGapStaysAGapAtEveryZoom)
+{
+    std::string text = CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGas2});
+    char line[120];
+    for (int i = 0; i < 3000; ++i) {
+        const int s = 8 * 3600 + i;
+        const bool silent = i >= 1000 && i < 2000; // bench 2 sends nothing from 08:16:40 to 08:33:19
+        std::snprintf(line, sizeof line, "%02d:%02d:%02d     1.00        1   2.00     3%s\r\n", s / 3600, s / 60 % 60,
+                      s % 60, silent ? "" : "   4.00        5   6.00     7");
+        text += line;
+    }
+    auto data = std::make_unique<LogChartData>();
+    QBuffer in;
+    in.setData(QByteArray::fromStdString(text));
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
+    LogChartView view;
+    view.AddFile(std::move(data));
+    const double t0 = At(2013, 1, 17, 8, 0, 0);
+    // Most widths put a pixel column's edge right after the last row before the gap.
+    view.SetXRange(t0 - 0.5, t0 + 2999.5);
+    const struct {
+        int Width;
+        bool Decimated;
+    } zooms[] = {{12, true}, {60, true}, {300, true}, {1499, true}, {6100, false}};
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.Width);
+        const double perPixel = z.Width / (view.XMax - view.XMin);
+        const double gapFrom = (t0 + 1000 - view.XMin) * perPixel, gapTo = (t0 + 1999 - view.XMin) * perPixel;
+        const LogChartView::Polyline silent = view.Line({0, 4}, z.Width); // Bench 2 CO2
+        EXPECT_EQ(silent.Decimated, z.Decimated);
+        ASSERT_EQ(silent.Starts.size(), 2u);
+        for (size_t s = 0; s < silent.Starts.size(); ++s) {
+            const size_t a = silent.Starts[s];
+            const size_t b = s + 1 < silent.Starts.size() ? silent.Starts[s + 1] : silent.X.size();
+            for (size_t i = a + 1; i < b; ++i)
+                EXPECT_FALSE(silent.X[i - 1] < gapFrom && silent.X[i] > gapTo) << "joined across the gap at " << i;
+        }
+        EXPECT_EQ(view.Line({0, 0}, z.Width).Starts.size(), 1u) << "bench 1 never stopped";
+    }
+}
+
 // Toggles per bench and per value; a second axis for the second unit.
 TEST(LogChartView, TogglesAndAxes)
 {
@@ -324,7 +362,7 @@ TEST(LogChartView, TogglesAndAxes)
     in.setData(QByteArray::fromStdString(CrLf({"MainLogfile C:\\a.LOG created 17/01/2013", kGas2,
                                                 "08:00:00     1.00      100   2.00     3   4.00        5   6.00     7"})));
     in.open(QIODevice::ReadOnly);
-    ASSERT_TRUE(data->Read(in, nullptr, TestFormats()));
+    ASSERT_TRUE(data->Read(in, nullptr, FixedClockLogFormats()));
     LogChartView view;
     view.AddFile(std::move(data));
     view.FitAll();

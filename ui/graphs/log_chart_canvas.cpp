@@ -138,8 +138,10 @@ void LogChartCanvas::wheelEvent(QWheelEvent* event)
     const QPointF at = event->position();
     if (event->modifiers() & Qt::ControlModifier) {
         const QRect plot = Plot();
-        const int axis = View.HasRight() && at.x() > plot.center().x() ? 1 : 0;
-        View.ZoomY(axis, factor, LogChartPainter(View).ValueAtY(axis, at.y(), plot));
+        const LogChartPainter painter(View);
+        const int axis = View.Stacked() ? painter.AxisAtY(at.y(), plot)
+                                        : View.HasRight() && at.x() > plot.center().x() ? 1 : 0;
+        View.ZoomY(axis, factor, painter.ValueAtY(axis, at.y(), plot));
     } else {
         View.ZoomX(factor, TimeAtX(int(at.x())));
     }
@@ -156,8 +158,14 @@ void LogChartCanvas::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Plus:
     case Qt::Key_Equal: View.ZoomX(0.5, middle); break;
     case Qt::Key_Minus: View.ZoomX(2.0, middle); break;
-    case Qt::Key_Up: View.ZoomY(0, kWheelZoom, (View.Left.Min + View.Left.Max) / 2); break;
-    case Qt::Key_Down: View.ZoomY(0, 1 / kWheelZoom, (View.Left.Min + View.Left.Max) / 2); break;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The left axis, or every pane when stacked.
+        const double factor = event->key() == Qt::Key_Up ? kWheelZoom : 1 / kWheelZoom;
+        for (int axis = 0; axis < (View.Stacked() ? View.AxisCount() : 1); ++axis)
+            View.ZoomY(axis, factor, (View.AxisAt(axis).Min + View.AxisAt(axis).Max) / 2);
+        break;
+    }
     case Qt::Key_Home:
     case Qt::Key_F: View.FitAll(); break;
     default: QWidget::keyPressEvent(event); return;

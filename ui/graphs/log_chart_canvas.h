@@ -5,8 +5,8 @@
 class LogChartView;
 
 // The drawing of a chart of logs, and what mouse and keys do to it:
-//  - wheel: zoom the time around the pointer; Ctrl+wheel: zoom the value axis
-//    on the pointer's side
+//  - wheel: zoom the time around the pointer (never past the whole data);
+//    Ctrl+wheel: zoom the value axis on the pointer's side, or of the pane under it
 //  - drag: pan; Shift+drag or right-drag: zoom to the time range marked
 //  - double-click, Home: fit all; Left/Right: pan; +/-: zoom; Up/Down: zoom values
 //  - pointer over the plot: the cursor, a line with the time and values read there

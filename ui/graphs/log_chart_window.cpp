@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -13,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +25,28 @@
 #include "logchart/log_chart_painter.h"
 #include "link/message_sink.h"
 #include "programs/common/information_box.h"
+#include "link/paths.h"
+
+namespace {
+
+// The settings file: one line, "stacked" or "overlay". A file that is missing or
+// says anything else leaves the overlay, as the window first showed.
+bool ReadStackedChoice(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readLine(64).trimmed() == "stacked";
+}
+
+void WriteStackedChoice(const QString& path, bool stacked)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(stacked ? "stacked\n" : "overlay\n");
+        f.commit();
+    }
+}
+
+} // namespace
 
 LogChartWindow::LogChartWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -52,6 +76,13 @@ LogChartWindow::LogChartWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     Follow->setChecked(true);
     Follow->setToolTip(QStringLiteral("While the end is in view, a log being written scrolls with its new rows"));
     buttons->addWidget(Follow);
+    Stacked = new QCheckBox(QStringLiteral("One &pane per value"), this);
+    Stacked->setObjectName(QStringLiteral("StackedCheck"));
+    Stacked->setToolTip(QStringLiteral("Each value in a pane of its own, on the same time axis"));
+    Stacked->setChecked(ReadStackedChoice(SettingsFile()));
+    ChartView.SetLayout(Stacked->isChecked() ? ChartLayout::Stacked : ChartLayout::Overlay);
+    connect(Stacked, &QCheckBox::toggled, this, [this](bool on) { ShowStacked(on); });
+    buttons->addWidget(Stacked);
     buttons->addStretch();
 
     CanvasWidget = new LogChartCanvas(ChartView, this);
@@ -192,6 +223,19 @@ void LogChartWindow::ZoomOut()
     ViewChanged();
 }
 
+QString LogChartWindow::SettingsFile() { return Paths::DriveCPath(QStringLiteral("c:\\LogChart.txt")); }
+
+void LogChartWindow::ShowStacked(bool stacked)
+{
+    if (Stacked->isChecked() != stacked) {
+        const QSignalBlocker quiet(Stacked);
+        Stacked->setChecked(stacked);
+    }
+    ChartView.SetLayout(stacked ? ChartLayout::Stacked : ChartLayout::Overlay);
+    WriteStackedChoice(SettingsFile(), stacked);
+    ViewChanged();
+}
+
 void LogChartWindow::ViewChanged()
 {
     CanvasWidget->update();
@@ -204,13 +248,27 @@ size_t LogChartWindow::Refresh()
 {
     const bool atEnd = ChartView.AtEnd();
     size_t added = 0;
-    for (const auto& f : ChartView.Files())
+    bool restarted = false;
+    for (const auto& f : ChartView.Files()) {
+        const int restarts = f->Restarts;
         added += f->Update();
+        restarted = restarted || f->Restarts != restarts;
+    }
+    if (restarted) {
+        // A new log under the name: its traces, toggles and times are all new.
+        ChartView.FilesChanged();
+        BuildToggles();
+        ChartView.FitAll();
+        ViewChanged();
+        return added;
+    }
     if (added == 0)
         return 0;
     if (ChartView.Benches().size() != size_t(BenchChecks.size())
-        || ChartView.Values().size() != size_t(ValueChecks.size()))
+        || ChartView.Values().size() != size_t(ValueChecks.size())) {
+        ChartView.FilesChanged();
         BuildToggles();
+    }
     if (Follow->isChecked() && atEnd)
         ChartView.FollowEnd();
     ChartView.UpdateAxes();

@@ -20,9 +20,11 @@ struct IMessageSink;
 
 // "Log Chart": one or more log files over time, one trace per bench and value,
 // with bench and value check boxes, the cursor's readout, fit and zoom, export
-// (PNG, SVG, PDF) and print. A log that is still being written grows in the
+// (PNG, SVG, PDF) and print; all traces in one plot, or one pane per value (the
+// choice is kept between runs). A log that is still being written grows in the
 // window: its new lines are read every second and, while the view shows the
-// end, the view follows them.
+// end, the view follows them, into the log's next continuation file too; a log
+// cut short or replaced under its name is read again from its start.
 class LogChartWindow : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ public:
     void FitAll();
     void ZoomIn();
     void ZoomOut();
+    // One pane per value, or every trace in one plot; the choice is kept in SettingsFile().
+    void ShowStacked(bool stacked);
     bool ExportTo(const QString& path, QSize size, QString* error);
     // Reads what the files gained since; returns the rows added.
     size_t Refresh();
@@ -56,6 +60,8 @@ public:
     IMessageSink* Messages = nullptr;
 
     static constexpr int kRefreshMs = 1000;
+    // Where the window keeps its choices between runs: "c:\LogChart.txt".
+    static QString SettingsFile();
 
 private:
     void BuildToggles();
@@ -75,6 +81,7 @@ private:
     QLabel* Readout = nullptr;
     QLabel* Summary = nullptr;
     QCheckBox* Follow = nullptr;
+    QCheckBox* Stacked = nullptr;
     QTimer* RefreshTimer = nullptr;
     QString OpenErrors;
 };

@@ -69,10 +69,14 @@ TEST(LoggerOptions, BadLinesSayWhatIsWrong)
         {"--csv a.csv", "--csv needs the log to convert (--log FILE)"},
         {"--plot a.LOG", "--plot needs the picture to write (--out FILE.png, .svg or .pdf)"},
         {"--plot a.LOG --out a.gif", "--out takes a file name ending in .png, .svg or .pdf, not \"a.gif\""},
-        {"--out a.png", "--out, --from, --to, --columns and --size go with --plot LOG"},
+        {"--out a.png", "--out, --from, --to, --columns, --size and --layout go with --plot LOG"},
+        {"--layout stacked", "--out, --from, --to, --columns, --size and --layout go with --plot LOG"},
+        {"--plot a.LOG --out a.png --layout tiled", "--layout takes stacked or overlay, not \"tiled\""},
         {"--plot a.LOG --out a.png --benches 1", "--plot draws an existing log: give it without --benches, --log and --csv"},
         {"--plot a.LOG --out a.png --from 25", "--from takes a time as HH:mm[:ss] or yyyy-MM-dd HH:mm[:ss], not \"25\""},
-        {"--plot a.LOG --out a.png --size 50x50", "--size takes WIDTHxHEIGHT in pixels, 100 to 20000 each, not \"50x50\""},
+        {"--plot a.LOG --out a.png --size 50x50", "--size takes WIDTHxHEIGHT in pixels, 100 to 16384 each, not \"50x50\""},
+        {"--plot a.LOG --out a.png --size 20000x20000", "--size takes WIDTHxHEIGHT in pixels, 100 to 16384 each, not \"20000x20000\""},
+        {"--plot a.LOG --out a.png --size 16384x16385", "--size takes WIDTHxHEIGHT in pixels, 100 to 16384 each, not \"16384x16385\""},
         {"--plot a.LOG --out a.png --columns ,", "--columns needs names, for example --columns \"CO2,Bench 2\""},
     };
     for (const auto& c : cases) {
@@ -91,7 +95,8 @@ TEST(LoggerOptions, CsvConversionNeedsOnlyTheLog)
 
 TEST(LoggerOptions, PlotNeedsTheLogAndThePicture)
 {
-    QStringList args = Args("--plot run.LOG --out=night.svg --from 2013-01-17T23:00 --to 01:30:00 --size 800x400");
+    QStringList args = Args("--plot run.LOG --out=night.svg --from 2013-01-17T23:00 --to 01:30:00 --size 800x400 "
+                            "--layout Stacked");
     args << QStringLiteral("--columns") << QStringLiteral("Bench 2, CO2 [%],NO");
     const LoggerOptionsResult r = ParseLoggerOptions(args);
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
@@ -102,6 +107,8 @@ TEST(LoggerOptions, PlotNeedsTheLogAndThePicture)
     EXPECT_EQ(r.Options.Columns, (QStringList{"Bench 2", "CO2 [%]", "NO"}));
     EXPECT_EQ(r.Options.Width, 800);
     EXPECT_EQ(r.Options.Height, 400);
+    EXPECT_TRUE(r.Options.Stacked);
+    EXPECT_FALSE(ParseLoggerOptions(Args("--plot run.LOG --out a.png --layout overlay")).Options.Stacked);
 }
 
 TEST(LoggerOptions, HelpNeedsNothingElseAndNamesEveryOption)

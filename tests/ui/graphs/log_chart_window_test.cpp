@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,6 +26,8 @@ struct LogChartWindowTest : ::testing::Test {
 
     void SetUp() override
     {
+        // The window keeps its choices on drive C: a folder of the test's own.
+        qputenv("HALYARD_DRIVE_C", Dir.path().toLocal8Bit());
         Log = Dir.filePath(QStringLiteral("RUN.LOG"));
         Append("MainLogfile C:\\RUN.LOG created 17/01/2013\r\n"
                "    Time       CO2 [%]  Freon[ppm]  O2 [%]  NO [ppm]  CO2 [%]  Freon[ppm]  O2 [%]  NO [ppm]\r\n");
@@ -48,6 +52,7 @@ struct LogChartWindowTest : ::testing::Test {
         }
         Append(text);
     }
+    void TearDown() override { qunsetenv("HALYARD_DRIVE_C"); }
     static double At(int h, int m, int s) { return ChartSeconds(QDate(2013, 1, 17), h * 3600 + m * 60 + s); }
 };
 
@@ -140,6 +145,71 @@ TEST_F(LogChartWindowTest, AGrowingLogIsFollowed)
     AddRows(10);
     EXPECT_EQ(w.Refresh(), 10u);
     EXPECT_DOUBLE_EQ(w.View().XMin, At(10, 0, 0));
+}
+
+// One pane per value or one plot: the box switches, and the next window opens as the last one was left.
+TEST_F(LogChartWindowTest, TheLayoutIsRemembered)
+{
+    {
+        LogChartWindow w;
+        ASSERT_TRUE(w.OpenLogs({Log}, nullptr));
+        QCheckBox* stacked = w.findChild<QCheckBox*>(QStringLiteral("StackedCheck"));
+        ASSERT_TRUE(stacked);
+        EXPECT_FALSE(stacked->isChecked()) << "overlaid until chosen otherwise";
+        EXPECT_EQ(w.View().AxisCount(), 2);
+        stacked->click();
+        EXPECT_TRUE(w.View().Stacked());
+        EXPECT_EQ(w.View().AxisCount(), 4);
+    }
+    EXPECT_EQ(QFile(LogChartWindow::SettingsFile()).exists(), true);
+    {
+        LogChartWindow w;
+        ASSERT_TRUE(w.OpenLogs({Log}, nullptr));
+        EXPECT_TRUE(w.findChild<QCheckBox*>(QStringLiteral("StackedCheck"))->isChecked());
+        EXPECT_TRUE(w.View().Stacked());
+        // Zooming the time moves every pane: they share the one time axis.
+        w.resize(1000, 700);
+        QTest::keyClick(w.Canvas(), Qt::Key_Minus);
+        QTest::keyClick(w.Canvas(), Qt::Key_Plus);
+        w.ShowStacked(false);
+    }
+    LogChartWindow w;
+    EXPECT_FALSE(w.View().Stacked());
+}
+
+// Following: a log replaced under its name (New File) is read again from its start.
+TEST_F(LogChartWindowTest, AReplacedLogIsReadAgain)
+{
+    LogChartWindow w;
+    ASSERT_TRUE(w.OpenLogs({Log}, nullptr));
+    QFile f(Log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // truncates, as New File does
+    f.write("MainLogfile C:\\RUN.LOG created 18/01/2013\r\n    Time       PEF \r\n12:00:00   0.100\r\n");
+    f.close();
+    EXPECT_EQ(w.Refresh(), 1u);
+    EXPECT_EQ(w.View().File(0).Rows(), 1u);
+    EXPECT_EQ(w.View().Values().size(), 1u);
+    EXPECT_LE(w.View().XMin, ChartSeconds(QDate(2013, 1, 18), 12 * 3600));
+    EXPECT_GE(w.View().XMax, ChartSeconds(QDate(2013, 1, 18), 12 * 3600));
+    EXPECT_NE(w.SummaryText().indexOf(QStringLiteral("read again")), -1) << w.SummaryText().toStdString();
+}
+
+// Rows the chart cannot place in time, and a torn last line, are not drawn: the status says so.
+TEST_F(LogChartWindowTest, TheStatusCountsWhatIsNotDrawn)
+{
+    AddRows(1);
+    Rows -= 3; // the clock set back: two rows earlier than the last one
+    AddRows(2);
+    Append("10:20:00     1.00      100  20");
+    LogChartWindow w;
+    ASSERT_TRUE(w.OpenLogs({Log}, nullptr));
+    EXPECT_EQ(w.View().File(0).Rows(), 601u);
+    EXPECT_TRUE(std::is_sorted(w.View().File(0).Times.begin(), w.View().File(0).Times.end()));
+    const QString summary = w.findChild<QLabel*>(QStringLiteral("Summary"))->text();
+    EXPECT_NE(summary.indexOf(QStringLiteral("RUN.LOG: 601 rows of 1 runs. 2 rows were earlier than a row before them "
+                                             "and are not drawn. The last line is incomplete and not drawn.")),
+              -1)
+        << summary.toStdString();
 }
 
 TEST_F(LogChartWindowTest, FilesThatAreNoLogsAreNamed)
