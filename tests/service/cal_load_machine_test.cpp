@@ -15,6 +15,7 @@
 #include "support/cal_fixture.h"
 #include "link/command_slot.h"
 #include "sim/sim_parameters.h"
+#include "support/ack_frame.h"
 
 namespace {
 
@@ -140,15 +141,6 @@ struct CalHarness {
     void Log(int k, const char* what, int n)
     {
         Sent.push_back((k ? "b" + std::to_string(k + 1) + ":" : std::string()) + what + " " + std::to_string(n));
-    }
-    static RxFrame AckFrame(uint8_t code, const std::string& text)
-    {
-        RxFrame f;
-        f.Start = kAck;
-        f.Code = code;
-        f.Length = uint8_t(text.size());
-        std::copy(text.begin(), text.end(), f.Data.begin());
-        return f;
     }
     void Answer(uint8_t code, const std::string& text)
     {
@@ -290,7 +282,7 @@ TEST(CalLoadMachine, AnAcknowledgementItDidNotWaitForIsNoStep)
     ASSERT_EQ(h.Machine.CalState(), CalLoadState::ParamCheck);
     ASSERT_TRUE(h.Pending.empty());
     const size_t sent = h.Sent.size();
-    h.Machine.Reply(CalHarness::AckFrame(0x48, "")); // a write's acknowledgement, twice over
+    h.Machine.Reply(AckFrame(0x48, "")); // a write's acknowledgement, twice over
     EXPECT_EQ(h.Machine.CalState(), CalLoadState::ParamCheck);
     EXPECT_TRUE(h.TimerRunning) << "the time-out still runs";
     // The time-out: load mode retries the parameter after a pause.
@@ -299,7 +291,7 @@ TEST(CalLoadMachine, AnAcknowledgementItDidNotWaitForIsNoStep)
     EXPECT_EQ(h.Machine.Retries(), 1);
     // The read-back that missed its time-out comes now.
     h.LastParamText = h.Store.Ram(117);
-    h.Machine.Reply(CalHarness::AckFrame(0x49, h.Store.Ram(117)));
+    h.Machine.Reply(AckFrame(0x49, h.Store.Ram(117)));
     EXPECT_EQ(h.Machine.CalState(), CalLoadState::ReadSpanInterPolyCoeff);
     EXPECT_EQ(h.Sent.size(), sent);
     EXPECT_TRUE(h.TimerRunning) << "the pause still runs";

@@ -15,18 +15,9 @@
 #include "support/fake_host.h"
 #include "ui/service/parameter_editor.h"
 #include "support/memory_port.h"
+#include "support/ack_frame.h"
 
 namespace {
-
-RxFrame Reply(uint8_t code, const std::string& text = {})
-{
-    RxFrame f;
-    f.Start = kAck;
-    f.Code = code;
-    f.Length = uint8_t(text.size());
-    std::copy(text.begin(), text.end(), f.Data.begin());
-    return f;
-}
 
 struct EditorTest : ::testing::Test {
     QTemporaryDir Dir;
@@ -245,7 +236,7 @@ TEST_F(EditorTest, ReadRepliesShowInColumns)
     for (const auto& c : cases) {
         Editor->ValueText->clear();
         Editor->ColumnEdit->setText(QString::fromLatin1(c.Columns));
-        Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x49, c.Reply));
+        Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x49, c.Reply));
         EXPECT_EQ(Editor->ValueText->toPlainText(), c.Memo) << c.What;
         EXPECT_EQ(Editor->LastParamText(), QByteArray::fromStdString(c.Reply)) << c.What;
     }
@@ -254,12 +245,12 @@ TEST_F(EditorTest, ReadRepliesShowInColumns)
 
 TEST_F(EditorTest, BadColumnCountDropsTheReply)
 {
-    Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x49, "7,8"));
+    Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x49, "7,8"));
     for (const char* columns : {"0", "21", "x", ""}) {
         Host.Sink.Shown.clear();
         Editor->ValueText->setPlainText(QStringLiteral("before"));
         Editor->ColumnEdit->setText(QString::fromLatin1(columns));
-        Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x49, "1,2"));
+        Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x49, "1,2"));
         EXPECT_EQ(Messages(), QStringList{QStringLiteral("Check Number of Columns")}) << columns;
         EXPECT_EQ(Host.Sink.Shown[0].Caption, QStringLiteral("Information"));
         EXPECT_EQ(Editor->ValueText->toPlainText(), QStringLiteral("before")) << columns;
@@ -283,7 +274,7 @@ TEST_F(EditorTest, StoreButtonAfterAWrite)
         Editor->ReadButton->click(); // disables it
         EXPECT_FALSE(Editor->StoreBtn->isEnabled());
         Editor->CurrentParam = uint16_t(c.Param);
-        Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x48));
+        Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x48));
         EXPECT_EQ(Editor->StoreBtn->isEnabled(), c.Enabled) << c.Marker << " " << c.Param;
     }
 }
@@ -294,9 +285,9 @@ TEST_F(EditorTest, LoadReplyReadsTheLoadedNumberBack)
     Host.TheLink.Benches[0].RequestLoadFlashParameters(77);
     EXPECT_EQ(Editor->CurrentParam, 77);
     Requests();
-    Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x55));
+    Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x55));
     EXPECT_EQ(Requests(), (std::vector<std::vector<uint8_t>>{{0x49, 0, 77}}));
-    Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x54));
+    Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x54));
     EXPECT_TRUE(Requests().empty());
 }
 
@@ -311,7 +302,7 @@ TEST_F(EditorTest, LoadIsReadBackFromTheBenchThatLoadedIt)
     Host.TheLink.Benches[1].RequestLoadFlashParameters(12);
     second.TakeSent();
     Requests();
-    Editor->ReplyDecoded(1, ReplyKind::FlashParam, Reply(0x55));
+    Editor->ReplyDecoded(1, ReplyKind::FlashParam, AckFrame(0x55));
     EXPECT_TRUE(Requests().empty()) << "nothing goes to the bench chosen in the editor";
     const std::vector<uint8_t> sent = second.TakeSent();
     ASSERT_GE(sent.size(), 5u);
