@@ -14,58 +14,16 @@
 #include <vector>
 
 #include "rows/log_calendar.h"
+#include "rows/log_columns.h"
+#include "rows/log_time_reader.h"
 
 class QIODevice;
 
 // Reading a data log (Latin-1, CR LF, fields run together without separators)
 // line by line: what each line is, the cells of data and STDEV lines with the
-// column each belongs to, and the dates of the creation, appending and comment
-// lines. The CSV export and the log chart both read through it.
-
-// The date and time formats the log's lines were written with, tried in order.
-struct LogFormats {
-    QStringList DateFormats; // short date of the creation, appending and comment lines
-    QStringList TimeFormats; // long time of the time cells and those lines
-    // When the file was last written, if known. A creation date that reads in more than one
-    // order (11/12/26) is read in the order that puts it on or before that day, nearest to it.
-    QDateTime FileTime;
-    // The system locale's formats first, then common numeric ones.
-    static LogFormats System();
-    // The same for another locale's formats first.
-    static LogFormats ForLocale(const QLocale& locale);
-};
-
-// The columns a log can hold, each known by a key: the accept count, the
-// relative time, and one value of one group for the k-th bench of the run's
-// layout. Keys sort in the order the columns stand in a line.
-namespace LogColumns {
-inline constexpr int kAccept = 1;
-inline constexpr int kRelTime = 2;
-inline constexpr int kMaxBenches = 4;
-// `layoutIndex` is the group's place in kGroupLayoutOrder; `value` its value index.
-constexpr int GroupKey(int layoutIndex, int bench, int value) { return 1000 + layoutIndex * 100 + bench * 10 + value; }
-constexpr bool IsValue(int key) { return key >= 1000; }
-constexpr int BenchOf(int key) { return (key - 1000) / 10 % 10; }
-constexpr int ValueOf(int key) { return (key - 1000) % 10; }
-constexpr int LayoutIndexOf(int key) { return (key - 1000) / 100; }
-// The group (RowGroup) of a value key, and a group's place in the line layout.
-int GroupOf(int key);
-int PlaceOfGroup(int group);
-// Values per group (RowGroup), and their names with units, e.g. "CO2 [%]".
-int ValueCount(int group);
-const char* ValueName(int group, int value);
-// "Accept", "RTime [s]", or "Bench 1 CO2 [%]".
-QString Name(int key);
-} // namespace LogColumns
-
-// A run's column layout, as its header line tells it.
-struct LogLayout {
-    bool Accept = false, Time = false, RelTime = false;
-    int Benches = 0;
-    std::array<bool, 10> Shown{}; // by group (RowGroup)
-    // Keys of the columns a line of the full layout holds, in line order.
-    std::vector<int> Keys() const;
-};
+// column each belongs to (LogColumns, split by LogLineParser), and the dates of the
+// creation, appending and comment lines (LogTimeReader). The CSV export and the log
+// chart both read through it.
 
 class LogReader {
 public:
@@ -134,5 +92,5 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> D;
+    std::unique_ptr<Impl> impl_;
 };

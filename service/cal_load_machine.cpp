@@ -1,6 +1,7 @@
 #include "service/cal_load_machine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -9,7 +10,9 @@
 
 namespace {
 
-const char* const kStateText[31] = {
+using S = CalLoadState;
+
+constexpr const char* kCalStateText[] = {
     "",
     "eReadyForCalLoad",
     "eReadFileSerialNum",
@@ -40,28 +43,52 @@ const char* const kStateText[31] = {
     "eNH3PolyCoeffStore",
     "eParamZeroTempCoeffLoad",
     "eNH3PolyCoeffCheck",
-    "",
+    "eCalLoadEnd",
 };
+static_assert(std::size(kCalStateText) == size_t(S::CalLoadEnd) + 1, "one text a step");
 
-// The three temperature lists: parameter, first state (write), tolerance, trace names.
+// The step after this one for the same parameter: write, store, load, check.
+CalLoadState AfterStep(CalLoadState s) { return CalLoadState(int(s) + 1); }
+
+// The flash parameter requests the machine waits on.
+constexpr uint8_t kWriteFlashCode = 0x48;
+constexpr uint8_t kReadFlashCode = 0x49; // also the read-back that follows a load
+constexpr uint8_t kStoreFlashCode = 0x54;
+// The bench's time-outs: a read of parameter 1, and every other request.
+constexpr int kSerialTimeOutMs = 2000;
+constexpr int kFlashTimeOutMs = 4000;
+constexpr int kPaceMs = 500;
+
+// The temperature list (0 detector, 1 cell, 2 pressure) of a step among their write, store,
+// load and check steps.
+int TempListOf(CalLoadState s) { return (int(s) - int(CalLoadState::ParamTempDetWrite)) / 4; }
+static_assert(int(CalLoadState::ParamTempGasWrite) == int(CalLoadState::ParamTempDetWrite) + 4 &&
+                  int(CalLoadState::ParamPressWrite) == int(CalLoadState::ParamTempDetWrite) + 8,
+              "each temperature list has four steps");
+
+// The three temperature lists: parameter, write step, tolerance, trace names.
 struct TempList {
     uint16_t Param;
-    int WriteState;
+    CalLoadState Write; // then its store, load and check
     float Tolerance;
     const char* Name;
     const char* WriteSuffix;
     const char* StoreName;
 };
-// Order: detector (states 10..13), cell (14..17), pressure (18..21).
+// Order: detector, cell, pressure.
 const TempList kTempLists[3] = {
-    {152, 10, 0.0f, "Temp Det", " Write", "Store Temp Det"},
-    {153, 14, 0.0f, "Temp Cell", "Write", "Store Temp Cell"},
-    {154, 18, 0.01f, "Pressure", "Write", "Store Press"},
+    {152, S::ParamTempDetWrite, 0.0f, "Temp Det", " Write", "Store Temp Det"},
+    {153, S::ParamTempGasWrite, 0.0f, "Temp Cell", "Write", "Store Temp Cell"},
+    {154, S::ParamPressWrite, 0.01f, "Pressure", "Write", "Store Press"},
 };
 
-constexpr int kEnd = 30;
-
 } // namespace
+
+const char* CalLoadStateText(CalLoadState state)
+{
+    const size_t i = size_t(state);
+    return i < std::size(kCalStateText) ? kCalStateText[i] : "";
+}
 
 bool CheckCalValues(int n, const std::vector<float>& expected, const std::string& whole, float tolerance)
 {
@@ -126,19 +153,25 @@ void CalLoadMachine::Start()
     errorFlag_ = false;
     abortRequested_ = false;
     benchIndex_ = FirstBench < 0 || FirstBench > 3 ? 0 : FirstBench;
-    calState_ = 1;
+    calState_ = S::ReadyForCalLoad;
+    awaited_ = 0;
     running_ = true;
     Step(nullptr);
 }
 
 void CalLoadMachine::Cancel()
 {
-    calState_ = kEnd;
+    calState_ = S::CalLoadEnd;
     abortRequested_ = true;
 }
 
 void CalLoadMachine::Reply(const RxFrame& frame)
 {
+    // An acknowledgement the step does not wait for (one that came after its time-out, or
+    // while the machine paces) would step past a reply still to come: the step goes on
+    // waiting. A refusal ends the run whenever it comes.
+    if (frame.Start == kAck && (awaited_ == 0 || frame.Code != awaited_))
+        return;
     if (frame.Start != kAck)
         errorFlag_ = true;
     io_.StopTimer();
@@ -150,29 +183,38 @@ void CalLoadMachine::Step(const RxFrame* reply)
     if (reply && reply->Start != kAck) {
         io_.ShowStatus("NAK Error");
         errorFlag_ = true;
-        calState_ = kEnd;
+        calState_ = S::CalLoadEnd;
     } else if (errorFlag_) {
         io_.ShowStatus("Error");
-        calState_ = kEnd;
+        calState_ = S::CalLoadEnd;
     } else if (abortRequested_) {
         io_.ShowStatus("Procedure Aborted");
-        calState_ = kEnd;
+        calState_ = S::CalLoadEnd;
     }
     io_.StopTimer();
+    awaited_ = 0;
     if (benchIndex_ >= 4) {
-        calState_ = 0;
+        calState_ = S::Idle;
         running_ = false;
         return;
     }
-    if (calState_ == 0)
+    if (calState_ == S::Idle)
         return;
     Action();
 }
 
-void CalLoadMachine::Next(int state, int ms)
+void CalLoadMachine::Next(CalLoadState state, int ms)
 {
     calState_ = state;
+    awaited_ = 0;
     io_.StartTimer(ms);
+}
+
+void CalLoadMachine::Await(CalLoadState state, uint8_t code, int timeOutMs)
+{
+    calState_ = state;
+    awaited_ = code;
+    (io_.StartTimeOut ? io_.StartTimeOut : io_.StartTimer)(timeOutMs);
 }
 
 bool CalLoadMachine::ReadFailed()
@@ -182,7 +224,7 @@ bool CalLoadMachine::ReadFailed()
     errorFlag_ = true;
     if (io_.Warning)
         io_.Warning(why);
-    Next(kEnd, 500);
+    Next(S::CalLoadEnd, kPaceMs);
     return true;
 }
 
@@ -200,7 +242,7 @@ bool CalLoadMachine::TooLongForOneWrite(const std::string& values, uint16_t para
     errorFlag_ = true;
     if (io_.Warning)
         io_.Warning(why);
-    Next(kEnd, 500);
+    Next(S::CalLoadEnd, kPaceMs);
     return true;
 }
 
@@ -223,13 +265,13 @@ bool CalLoadMachine::Compare(int n, const std::vector<float>& expected, float to
 void CalLoadMachine::Action()
 {
     const int k = benchIndex_;
-    const int state = calState_;
-    if (state != kEnd)
-        io_.ShowStatus(kStateText[state]);
+    const CalLoadState state = calState_;
+    if (state != S::CalLoadEnd)
+        io_.ShowStatus(CalLoadStateText(state));
     switch (state) {
-    case 1: {
+    case S::ReadyForCalLoad: {
         if (!io_.BenchTicked(k))
-            return Next(kEnd, 500);
+            return Next(S::CalLoadEnd, kPaceMs);
         retryCount_ = 0;
         CloseFiles();
         calFile_.open(CalFileNames[size_t(k)], std::ios::in | std::ios::binary);
@@ -238,24 +280,24 @@ void CalLoadMachine::Action()
             if (!traced && io_.Warning)
                 io_.Warning("trace " + TracePath + ": " + trace_.Error().toStdString());
             errorFlag_ = true;
-            return Next(kEnd, 500);
+            return Next(S::CalLoadEnd, kPaceMs);
         }
         reader_ = std::make_unique<CalFileReader>(calFile_);
         Trace("Started Download \n");
-        return Next(2, 500);
+        return Next(S::ReadFileSerialNum, kPaceMs);
     }
-    case 2: {
+    case S::ReadFileSerialNum: {
         Trace("eReadFileSerialNum \n");
         std::string serial;
         if (!reader_->ReadSerialNumber(&serial))
             return (void)ReadFailed();
-        return Next(3, 500);
+        return Next(S::SerialNumberRead, kPaceMs);
     }
-    case 3:
+    case S::SerialNumberRead:
         Trace("eSerialNumberRead \n");
         io_.ReadFlashParameters(k, 1);
-        return Next(4, 2000);
-    case 4:
+        return Await(S::SerialNumberReadAck, kReadFlashCode, kSerialTimeOutMs);
+    case S::SerialNumberReadAck:
         Trace("eSerialNumberReadAck \n");
         tempIndex_ = 0;
         tableIndex_ = 0;
@@ -263,12 +305,12 @@ void CalLoadMachine::Action()
             tempLists_[size_t(i)].clear();
             tempValues_[size_t(i)].clear();
         }
-        return Next(5, 500);
-    case 5: {
+        return Next(S::ReadTemp, kPaceMs);
+    case S::ReadTemp: {
         if (tempIndex_ >= 4) {
             Trace("eReadTemp CurrentTempIndex >= 4 \n");
             spanIndex_ = 0;
-            return Next(10, 500);
+            return Next(S::ParamTempDetWrite, kPaceMs);
         }
         CalValues line;
         if (!reader_->ReadTemperatureLine(&line))
@@ -289,12 +331,12 @@ void CalLoadMachine::Action()
                 return;
         ++tempIndex_;
         spanIndex_ = 0;
-        return Next(6, 500);
+        return Next(S::ReadSpanInterPolyCoeff, kPaceMs);
     }
-    case 6: {
+    case S::ReadSpanInterPolyCoeff: {
         if (spanIndex_ >= 9) {
             Trace("eReadSpanInterPolyCoeff CurrentSpanInterPolyIndex >= 9 \n");
-            return Next(5, 500);
+            return Next(S::ReadTemp, kPaceMs);
         }
         Trace("eReadSpanInterPolyCoeff CurrentSpanInterPolyIndex < 9 \n");
         if (retryCount_ == 0) {
@@ -309,33 +351,38 @@ void CalLoadMachine::Action()
         }
         if (!LoadMode) {
             Trace("%s \n", (valuesText_ + " File").c_str());
-            return Next(8, 500);
+            return Next(S::ParamLoad, kPaceMs);
         }
         Trace("%s \n", (valuesText_ + " Write").c_str());
         io_.WriteFlashParameters(k, param_, valuesText_);
-        return Next(7, 4000);
+        return Await(S::ParamStore, kWriteFlashCode, kFlashTimeOutMs);
     }
-    case 7:
-    case 23:
-    case 27:
-        if (state == 23)
+    case S::ParamStore:
+    case S::ParamZeroTempCoeffStore:
+    case S::NH3PolyCoeffStore:
+        if (state == S::ParamZeroTempCoeffStore)
             Trace("Store ZeroTempCoeff \n");
-        else if (state == 27)
+        else if (state == S::NH3PolyCoeffStore)
             Trace("Store NH3PolyCoeff \n");
-        if (state == 7)
+        if (state == S::ParamStore)
             Trace("%s %d \n", (valuesText_ + " Store").c_str(), param_);
         else
             Trace("%s \n", (valuesText_ + "Store").c_str());
         io_.StoreFlashParameters(k, param_);
-        return Next(state + 1, 4000);
-    case 8:
-    case 24:
-    case 28:
-        if (state == 8)
+        return Await(AfterStep(state), kStoreFlashCode, kFlashTimeOutMs);
+    case S::ParamLoad:
+    case S::ParamTempDetLoad:
+    case S::ParamTempGasLoad:
+    case S::ParamPressLoad:
+    case S::ParamZeroTempCoeffLoad:
+    case S::NH3PolyCoeffLoad:
+        if (state == S::ParamLoad)
             Trace("Param %d Load\n", param_);
+        else if (state == S::ParamTempDetLoad)
+            Trace("CalDetTempParam %d Load\n", 152);
         SendLoad();
-        return Next(state + 1, 4000);
-    case 9: {
+        return Await(AfterStep(state), kReadFlashCode, kFlashTimeOutMs);
+    case S::ParamCheck: {
         const int n = int(fileValues_.size());
         if (Compare(n, fileValues_, 0.0f)) {
             Trace("%s Check %d \n", io_.LastParamText().c_str(), retryCount_);
@@ -349,27 +396,28 @@ void CalLoadMachine::Action()
                 Trace("%s \n", (io_.LastParamText() + " Check *** ERROR ***").c_str());
             }
         }
-        return Next(6, 500);
+        return Next(S::ReadSpanInterPolyCoeff, kPaceMs);
     }
-    case 10: case 14: case 18:
-        return TempWrite((state - 10) / 4);
-    case 11: case 15: case 19: {
-        const int which = (state - 11) / 4;
+    case S::ParamTempDetWrite:
+    case S::ParamTempGasWrite:
+    case S::ParamPressWrite:
+        return TempWrite(TempListOf(state));
+    case S::ParamTempDetStore:
+    case S::ParamTempGasStore:
+    case S::ParamPressStore: {
+        const int which = TempListOf(state);
         Trace("%s \n", kTempLists[which].StoreName);
         Trace("%s \n", (tempLists_[size_t(which)] + "Store").c_str());
         io_.StoreFlashParameters(k, param_);
-        return Next(state + 1, 4000);
+        return Await(AfterStep(state), kStoreFlashCode, kFlashTimeOutMs);
     }
-    case 12: case 16: case 20:
-        if (state == 12)
-            Trace("CalDetTempParam %d Load\n", 152);
-        SendLoad();
-        return Next(state + 1, 4000);
-    case 13: case 17: case 21:
-        return TempCheck((state - 13) / 4);
-    case 22:
-    case 26: {
-        const bool zero = state == 22;
+    case S::ParamTempDetCheck:
+    case S::ParamTempGasCheck:
+    case S::ParamPressCheck:
+        return TempCheck(TempListOf(state));
+    case S::GetZeroTempCoeff:
+    case S::GetNH3PolyCoeff: {
+        const bool zero = state == S::GetZeroTempCoeff;
         if (!zero)
             param_ = nh3Pass_ == 0 ? 273 : 274;
         else
@@ -386,42 +434,42 @@ void CalLoadMachine::Action()
         }
         if (!LoadMode) {
             Trace("%s \n", (valuesText_ + "File").c_str());
-            return Next(state + 2, 500);
+            return Next(AfterStep(AfterStep(state)), kPaceMs); // its load: nothing is written or stored
         }
         Trace("%s \n", (valuesText_ + "Write").c_str());
         io_.WriteFlashParameters(k, param_, valuesText_);
-        return Next(state + 1, 4000);
+        return Await(AfterStep(state), kWriteFlashCode, kFlashTimeOutMs);
     }
-    case 25:
-    case 29: {
+    case S::ParamZeroTempCoeffCheck:
+    case S::NH3PolyCoeffCheck: {
         const int n = int(fileValues_.size());
-        const int retryState = state == 25 ? 22 : 26;
+        const CalLoadState retryState = state == S::ParamZeroTempCoeffCheck ? S::GetZeroTempCoeff : S::GetNH3PolyCoeff;
         if (Compare(n, fileValues_, 0.0f)) {
             Trace("%s Check %d \n", io_.LastParamText().c_str(), retryCount_);
             retryCount_ = 0;
-            if (state == 25) {
+            if (state == S::ParamZeroTempCoeffCheck) {
                 nh3Pass_ = 0;
-                return Next(26, 500);
+                return Next(S::GetNH3PolyCoeff, kPaceMs);
             }
             if (nh3Pass_ == 1)
-                return Next(kEnd, 500);
+                return Next(S::CalLoadEnd, kPaceMs);
             nh3Pass_ = 1;
-            return Next(26, 500);
+            return Next(S::GetNH3PolyCoeff, kPaceMs);
         }
         ++retryCount_;
         if (retryCount_ < 3 && LoadMode)
-            return Next(retryState, 500);
+            return Next(retryState, kPaceMs);
         errorFlag_ = true;
         Trace("%s \n", (io_.LastParamText() + " Check *** ERROR ***").c_str());
-        return Next(state, 500);
+        return Next(state, kPaceMs);
     }
-    case kEnd:
+    case S::CalLoadEnd:
         return EndState();
-    default:
-        calState_ = 0;
-        running_ = false;
-        return;
+    case S::Idle:
+        break;
     }
+    calState_ = S::Idle;
+    running_ = false;
 }
 
 void CalLoadMachine::TempWrite(int which)
@@ -430,30 +478,31 @@ void CalLoadMachine::TempWrite(int which)
     param_ = t.Param;
     Trace("%s \n", t.Name);
     const std::string& list = tempLists_[size_t(which)];
+    const CalLoadState store = AfterStep(t.Write);
     if (!LoadMode) {
         Trace("%s \n", (list + "File").c_str());
-        return Next(t.WriteState + 2, 500);
+        return Next(AfterStep(store), kPaceMs); // its load: nothing is written or stored
     }
     Trace("%s \n", (list + t.WriteSuffix).c_str());
     io_.WriteFlashParameters(benchIndex_, param_, list);
-    Next(t.WriteState + 1, 4000);
+    Await(store, kWriteFlashCode, kFlashTimeOutMs);
 }
 
 void CalLoadMachine::TempCheck(int which)
 {
     const TempList& t = kTempLists[which];
-    const int checkState = t.WriteState + 3;
+    const CalLoadState check = AfterStep(AfterStep(AfterStep(t.Write)));
     if (Compare(4, tempValues_[size_t(which)], t.Tolerance)) {
         Trace("%s Check %d \n", io_.LastParamText().c_str(), retryCount_);
         retryCount_ = 0;
-        return Next(checkState + 1, 500); // 14, 18 or 22
+        return Next(AfterStep(check), kPaceMs); // the next list's write, or the zero temperature coefficients
     }
     ++retryCount_;
     if (retryCount_ < 3 && LoadMode)
-        return Next(t.WriteState, 500);
+        return Next(t.Write, kPaceMs);
     errorFlag_ = true;
     Trace("%s \n", (io_.LastParamText() + " Check *** ERROR ***").c_str());
-    Next(checkState, 500);
+    Next(check, kPaceMs);
 }
 
 void CalLoadMachine::EndState()
@@ -463,28 +512,28 @@ void CalLoadMachine::EndState()
     // be written whole fails the bench.
     if (!CloseFiles())
         errorFlag_ = true;
-    io_.ShowStatus("eCalLoadEnd");
+    io_.ShowStatus(CalLoadStateText(S::CalLoadEnd));
     char text[64];
     if (errorFlag_) {
         std::snprintf(text, sizeof text, "Error, Bench %d", k + 1);
         io_.ShowStatus(text);
-        calState_ = 0;
+        calState_ = S::Idle;
         running_ = false;
     } else if (abortRequested_) {
         // Checked before success: a cancelled run must not report the bench as done.
         io_.ShowStatus("Procedure Aborted");
-        calState_ = 0;
+        calState_ = S::Idle;
         running_ = false;
     } else if (io_.BenchTicked(k)) {
         std::snprintf(text, sizeof text, LoadMode ? "Download Successful, Kestrel %d" : "Check Successful, Kestrel %d",
                       k + 1);
         io_.ShowStatus(text);
-        calState_ = 0;
+        calState_ = S::Idle;
         running_ = false;
     } else {
         ++benchIndex_;
-        calState_ = 1;
+        calState_ = S::ReadyForCalLoad;
     }
     if (running_)
-        io_.StartTimer(500);
+        io_.StartTimer(kPaceMs);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Calibration constants load and check as a step machine. Each step runs on a
 // reply, a timer tick or Start; it sends at most one request to the bench being
-// processed and names the next step and its interval. No widgets: the window
-// forwards its events and shows the status text.
+// processed and names the next step. A step that sent a request waits for that
+// request's reply, with the bench's time-out as its only clock; a step that sent
+// nothing waits a pacing interval. No widgets: the window forwards its events and
+// shows the status text.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +34,12 @@ struct CalLoadPorts {
     std::function<void()> ClearLastParamText;
     // The status edit.
     std::function<void(const std::string&)> ShowStatus;
-    // The window timer: single shot after ms; stop.
+    // The window timer, single shot. StartTimer paces the steps that sent nothing (an owner
+    // may shorten it, as tests do); StartTimeOut waits for the reply to the request just
+    // sent and runs the whole ms, whatever the pacing: a reply later than a shortened wait
+    // would be compared as no reply. StopTimer stops either.
     std::function<void(int)> StartTimer;
+    std::function<void(int)> StartTimeOut;
     std::function<void()> StopTimer;
     // A warning box for a malformed calibration file.
     std::function<void(const std::string&)> Warning;
@@ -45,6 +51,45 @@ struct CalLoadPorts {
 // zero byte; blanks, tabs and line ends around a value are ignored, anything
 // else makes the value no number.
 bool CheckCalValues(int n, const std::vector<float>& expected, const std::string& text, float tolerance);
+
+// The machine's steps, named like the status texts they show. Each parameter goes write,
+// store, load (with its read-back), check, in that order of values.
+enum class CalLoadState {
+    Idle = 0,
+    ReadyForCalLoad,
+    ReadFileSerialNum,
+    SerialNumberRead,
+    SerialNumberReadAck,
+    ReadTemp,
+    ReadSpanInterPolyCoeff, // the span coefficients' write
+    ParamStore,
+    ParamLoad,
+    ParamCheck,
+    ParamTempDetWrite,
+    ParamTempDetStore,
+    ParamTempDetLoad,
+    ParamTempDetCheck,
+    ParamTempGasWrite, // the cell temperatures
+    ParamTempGasStore,
+    ParamTempGasLoad,
+    ParamTempGasCheck,
+    ParamPressWrite,
+    ParamPressStore,
+    ParamPressLoad,
+    ParamPressCheck,
+    GetZeroTempCoeff,
+    ParamZeroTempCoeffStore,
+    ParamZeroTempCoeffLoad,
+    ParamZeroTempCoeffCheck,
+    GetNH3PolyCoeff, // shows "eGetCOPolyCoeff", the gas's former name
+    NH3PolyCoeffStore,
+    NH3PolyCoeffLoad, // shows "eParamZeroTempCoeffLoad", as it always has
+    NH3PolyCoeffCheck,
+    CalLoadEnd,
+};
+
+// The status text a step shows ("eParamCheck"); empty for Idle.
+const char* CalLoadStateText(CalLoadState state);
 
 class CalLoadMachine {
 public:
@@ -73,7 +118,7 @@ public:
     std::array<std::string, 4> CalFileNames;
     std::string TracePath = "tryfile.txt";
 
-    int CalState() const { return calState_; }
+    CalLoadState CalState() const { return calState_; }
     bool Running() const { return running_; }
     bool ErrorFlag() const { return errorFlag_; }
     int BenchIndex() const { return benchIndex_; }
@@ -84,7 +129,10 @@ public:
 private:
     void Step(const RxFrame* reply);
     void Action();
-    void Next(int state, int ms);
+    // The next step after a pacing interval (nothing asked of the bench).
+    void Next(CalLoadState state, int ms);
+    // The next step on the reply with this code to the request just sent, or after the time-out.
+    void Await(CalLoadState state, uint8_t code, int timeOutMs);
     bool ReadFailed(); // reports the reader's error; always true
     // In load mode, reports values too long for one write request and ends the
     // run; false when they fit, or when nothing is written (check mode).
@@ -94,12 +142,15 @@ private:
     void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool Compare(int n, const std::vector<float>& expected, float tolerance);
     void EndState();
-    // States 10..21: one temperature list (0 detector, 1 cell, 2 pressure).
+    // The write and check steps of one temperature list (0 detector, 1 cell, 2 pressure).
     void TempWrite(int which);
     void TempCheck(int which);
 
     CalLoadPorts io_;
-    int calState_ = 0;
+    CalLoadState calState_ = CalLoadState::Idle;
+    // The reply code the step waits for; 0 while pacing. Acknowledgements of anything else
+    // (a reply later than its time-out) are no step.
+    uint8_t awaited_ = 0;
     int benchIndex_ = 0;
     bool errorFlag_ = false;
     bool abortRequested_ = false;

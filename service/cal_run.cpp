@@ -37,6 +37,7 @@ CalRun::CalRun(Link& link, ParamReadBack& readBack, int bench, const CalRunSetti
           [this] { readBack_.ClearLastText(Bench()); },
           [this](const std::string& text) { Status(text); },
           [this](int ms) { timer_.start(std::max(1, ms * settings_.StepPercent / 100)); },
+          [this](int ms) { timer_.start(ms); },
           [this] { timer_.stop(); },
           [this](const std::string& text) { warning_ = text; },
       })
@@ -155,7 +156,7 @@ bool CalRun::Claimed(const RxFrame& frame)
         SerialAnswered(frame);
         return true;
     }
-    if (Finished() || machine_.CalState() <= 0)
+    if (Finished() || machine_.CalState() == CalLoadState::Idle)
         return false;
     // Refusals of all four flash parameter codes, acknowledgements of the three it steps on.
     const uint8_t c = frame.Code;

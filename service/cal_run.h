@@ -16,7 +16,7 @@ struct CalRunSettings {
     bool Load = true;          // load, or only check
     std::string File;          // the .CAL file
     std::string TracePath;     // this bench's trace
-    int StepPercent = 100;     // the machine's step intervals, as a percentage of its own
+    int StepPercent = 100;     // the machine's pacing intervals, as a percentage of its own (never its time-outs)
     // Load only into the bench the file is for: its serial number line must be the bench's
     // parameter 1 (a swapped port would load another bench's calibration).
     bool CheckSerial = false;

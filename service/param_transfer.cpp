@@ -158,7 +158,7 @@ void ParamTransfer::StepUpload(const RxFrame* reply)
         Trace("CalLoadState = eLoadParamU, CurrentParamIndex = %d, Time = %10d \n", ParamIndex, Elapsed());
         view_.ShowParameter(QString::number(ParamIndex));
         TransferState = 3;
-        view_.SendLoad(k, uint16_t(ParamIndex));
+        requests_.SendLoad(k, uint16_t(ParamIndex));
         return;
     case 3:
         if (RepeatRequest) {
@@ -186,7 +186,7 @@ void ParamTransfer::StepUpload(const RxFrame* reply)
         }
         Trace("CalLoadState = eReadParamU, CurrentParamIndex = %d, Time = %10d \n", ParamIndex, Elapsed());
         TransferState = 5;
-        view_.SendRead(k, uint16_t(ParamIndex));
+        requests_.SendRead(k, uint16_t(ParamIndex));
         return;
     case 5:
         // Without a reply in hand there is nothing to write: ask again.
@@ -269,7 +269,7 @@ void ParamTransfer::StepDownload(const RxFrame* reply)
     case 8:
         TransferState = 9;
         // The length counts the text's terminating zero.
-        view_.SendWrite(k, uint16_t(ParamNumber), reinterpret_cast<const uint8_t*>(valueText_.c_str()),
+        requests_.SendWrite(k, uint16_t(ParamNumber), reinterpret_cast<const uint8_t*>(valueText_.c_str()),
                         int(valueText_.size()) + 1);
         view_.ShowParameter(QString::number(ParamNumber));
         return;
@@ -285,7 +285,7 @@ void ParamTransfer::StepDownload(const RxFrame* reply)
         return;
     case 10:
         TransferState = 11;
-        view_.SendRead(k, uint16_t(ParamNumber));
+        requests_.SendRead(k, uint16_t(ParamNumber));
         return;
     case 11:
         if (RepeatRequest || !reply) {
@@ -305,7 +305,7 @@ void ParamTransfer::StepDownload(const RxFrame* reply)
         return;
     case 12:
         TransferState = 13;
-        view_.SendStore(k, uint16_t(ParamNumber));
+        requests_.SendStore(k, uint16_t(ParamNumber));
         return;
     case 13:
         if (RepeatRequest) {

@@ -19,7 +19,7 @@ struct RxFrame;
 
 class ParamTransfer {
 public:
-    // What the machine needs of its window and of the link.
+    // What the machine needs of its window (or of the run without one).
     class View {
     public:
         virtual ~View() = default;
@@ -33,6 +33,11 @@ public:
         // Name of a parameter in the list; empty above 400.
         virtual std::string ParamName(int number) = 0;
         virtual int64_t NowSeconds() = 0;
+    };
+    // The flash parameter requests it sends; LinkParamRequests sends them through the link.
+    class IRequests {
+    public:
+        virtual ~IRequests() = default;
         virtual void SendLoad(int bench, uint16_t number) = 0;
         virtual void SendRead(int bench, uint16_t number) = 0;
         virtual void SendWrite(int bench, uint16_t number, const uint8_t* text, int length) = 0;
@@ -46,7 +51,7 @@ public:
     // The refusal reason of a parameter number a bench does not have.
     static constexpr uint8_t kInvalidParameterNumber = 0x46;
 
-    explicit ParamTransfer(View& view) : view_(view) {}
+    ParamTransfer(View& view, IRequests& requests) : view_(view), requests_(requests) {}
     ~ParamTransfer();
 
     // Start pressed. Upload takes MaxParam as it stands.
@@ -108,6 +113,7 @@ private:
     void CloseBenchFiles();
 
     View& view_;
+    IRequests& requests_;
     QFile paramFile_;    // download: the file read
     WholeFile outFile_;  // upload: the file written
     WholeFile traceFile_;

@@ -14,7 +14,11 @@ bool IsFlashParamCode(uint8_t c) { return c == 0x48 || c == 0x49 || c == 0x54 ||
 
 ParamTransferRun::ParamTransferRun(Link& link, ParamReadBack& readBack, const ParameterList& names, int bench,
                                    const ParamTransferSettings& settings)
-    : BenchProcedure(bench), link_(link), readBack_(readBack), names_(names), settings_(settings), transfer_(*this)
+    : BenchProcedure(bench),
+      LinkParamRequests(link, &readBack),
+      names_(names),
+      settings_(settings),
+      transfer_(*this, *this)
 {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Drive([this] { transfer_.TimerTick(); }); });
@@ -127,16 +131,10 @@ std::string ParamTransferRun::ParamName(int number)
 
 int64_t ParamTransferRun::NowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
-void ParamTransferRun::SendLoad(int bench, uint16_t number) { readBack_.Load(bench, number); }
-void ParamTransferRun::SendRead(int bench, uint16_t number) { link_.Benches[size_t(bench)].RequestReadFlashParameters(number); }
-void ParamTransferRun::SendWrite(int bench, uint16_t number, const uint8_t* text, int length)
-{
-    link_.Benches[size_t(bench)].RequestWriteFlashParameters(number, text, length);
-}
 void ParamTransferRun::SendStore(int bench, uint16_t number)
 {
     // A first store of an entry (a repeated one follows a refusal or time-out).
     if (transfer_.TransferRetries == 0)
         ++stored_;
-    link_.Benches[size_t(bench)].RequestStoreFlashParameters(number);
+    LinkParamRequests::SendStore(bench, number);
 }

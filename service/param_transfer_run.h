@@ -7,6 +7,7 @@
 #include <string>
 
 #include "service/bench_procedure.h"
+#include "service/link_param_requests.h"
 #include "service/param_list.h"
 #include "service/param_transfer.h"
 
@@ -24,7 +25,7 @@ struct ParamTransferSettings {
     int Entries = 0;     // download: entries of the file, for the progress
 };
 
-class ParamTransferRun : public BenchProcedure, private ParamTransfer::View {
+class ParamTransferRun : public BenchProcedure, private ParamTransfer::View, private LinkParamRequests {
 public:
     // names: the parameter list that names the uploaded parameters (may be empty).
     ParamTransferRun(Link& link, ParamReadBack& readBack, const ParameterList& names, int bench,
@@ -56,13 +57,9 @@ private:
     }
     std::string ParamName(int number) override;
     int64_t NowSeconds() override;
-    void SendLoad(int bench, uint16_t number) override;
-    void SendRead(int bench, uint16_t number) override;
-    void SendWrite(int bench, uint16_t number, const uint8_t* text, int length) override;
+    // LinkParamRequests, counting the stores for the progress.
     void SendStore(int bench, uint16_t number) override;
 
-    Link& link_;
-    ParamReadBack& readBack_;
     const ParameterList& names_;
     ParamTransferSettings settings_;
     ParamTransfer transfer_;

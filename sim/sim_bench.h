@@ -1,10 +1,13 @@
 #pragma once
 // One emulated bench: the protocol and the bench's state, without any I/O.
-// Bytes from the host go in through Feed(); reply frames come out through the
-// output callback; Advance(nowMs) runs the streams and the timed processes.
+// Bytes from the host go in through Feed(); reply frames go out through its
+// line (SimLine) to the output callback; Advance(nowMs) runs the streams and
+// the timed processes. The command handlers are in sim_bench_commands.cpp.
 
+#include "sim/sim_bench_config.h"
 #include "sim/sim_faults.h"
 #include "sim/sim_frame.h"
+#include "sim/sim_line.h"
 #include "sim/sim_model.h"
 #include "sim/sim_parameters.h"
 
@@ -18,22 +21,6 @@
 #include <vector>
 
 namespace sim {
-
-struct SimBenchConfig {
-    int benchNumber = 1;          // 1..4; goes into the serial number
-    uint32_t seed = 1;            // noise, drift and seeded parameters
-    int replyPeriodMs = 100;      // stream period of rate 2
-    bool lineRate = false;        // stream back to back at the pace of the line instead
-    int baud = 115200;            // pace of the emulated line (10 bits per byte)
-    // Every frame takes its time on the line both ways: a request is heard once its
-    // bytes have crossed at baud, and each frame reaches the host once its own bytes
-    // have, one after another. Off, the pty carries frames as fast as it can.
-    bool paceLine = false;
-    int processMs = 3000;         // how long a zero, span or similar keeps "in progress"
-    int partialFrameTimeoutMs = 250; // a request left incomplete this long is dropped
-    int userMemoryLocations = 20; // valid locations 1..N of 0x14 and 0x15
-    size_t logLimit = 100000;     // entries kept per log; the oldest go first
-};
 
 struct SimRequestRecord {
     int64_t timeMs = 0;
@@ -66,7 +53,7 @@ public:
     explicit SimBench(const SimBenchConfig& config = {});
 
     // Where reply bytes go; each call is one write to the line.
-    void SetOutput(Output out) { output_ = std::move(out); }
+    void SetOutput(Output out) { line_.SetOutput(std::move(out)); }
     // Called once when the bench vanishes (knob or vanish time).
     void SetVanishHandler(std::function<void()> handler) { onVanish_ = std::move(handler); }
 
@@ -134,10 +121,10 @@ public:
     // Flash parameter requests (0x48, 0x49, 0x54, 0x55) heard so far.
     int ParameterRequests() const { return paramRequests_; }
     int TotalRepliesSent() const;
-    uint64_t NoiseBytesSent() const { return noiseBytes_; }
-    uint64_t GarbageBytesSent() const { return garbageSent_; }
+    uint64_t NoiseBytesSent() const { return line_.NoiseBytesSent(); }
+    uint64_t GarbageBytesSent() const { return line_.GarbageBytesSent(); }
     // Frames made but held back by the reply delay.
-    size_t DelayedWrites() const { return delayed_.size(); }
+    size_t DelayedWrites() const { return line_.HeldBack(); }
     uint64_t RequestsDropped() const { return assembler_.Dropped(); }
     void ClearLogs();
 
@@ -156,9 +143,6 @@ private:
     void Ack(uint8_t code, const std::vector<uint8_t>& data = {});
     void Nak(uint8_t code, uint8_t reason);
     void Emit(uint8_t start, uint8_t code, const std::vector<uint8_t>& data, const SimReading* reading);
-    void Write(const std::vector<uint8_t>& bytes);
-    void ReleaseDelayed();
-    void SendGarbage();
     void StartProcess() { processUntilMs_ = nowMs_ + config_.processMs; }
     void SoftReset();
     void HandleFlash(const RequestFrame& f);
@@ -174,30 +158,12 @@ private:
     SimModel model_;
     SimParameterStore params_;
     RequestAssembler assembler_;
-    Output output_;
     std::function<void()> onVanish_;
     uint32_t rng_;
+    SimLine line_;
 
     int64_t nowMs_ = 0;
-    // When the emulated line has sent what the bench gave it. While streaming at
-    // line rate it may lag the clock by up to kLineCatchUpMs, so a timer that
-    // wakes late costs no line time, yet a long stall is not made up in a burst.
-    double lineFreeMs_ = 0;
     bool inStreamRun_ = false;
-    // With paceLine: when the line from the host has delivered the last request, and when
-    // the line to the host has sent the last frame written to it.
-    double inLineMs_ = 0;
-    double outLineMs_ = 0;
-    // With paceLine: when each frame held back has crossed the line (parallel to delayed_), and how
-    // much later than that the last one went out: the clock's whole milliseconds and a late timer
-    // are the simulator's delay, not the host's, so a request that follows is counted from the
-    // moment the host could have had the reply.
-    std::deque<double> pacedEnds_;
-    double lastLateMs_ = 0;
-    static constexpr double kLineCatchUpMs = 10.0;
-    // Garbage goes out in pieces of this size, one per clock step.
-    static constexpr int64_t kGarbagePiece = 16384;
-    std::deque<std::pair<int64_t, std::vector<uint8_t>>> delayed_; // due time, bytes
     size_t roundRobin_ = 0;
     std::map<uint8_t, Stream> streams_;
 
@@ -223,8 +189,6 @@ private:
     std::deque<SimReplyRecord> replies_;
     std::deque<SimReading> readings_;
     std::array<int, 256> replyCount_{};
-    uint64_t noiseBytes_ = 0;
-    uint64_t garbageSent_ = 0;
     int paramRequests_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "link/com_port.h"
 #include "feed/feed_publisher.h"
 #include "programs/halyard-log/log_continuation.h"
+#include "programs/common/information_box.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -41,8 +42,7 @@ void HeadlessLogger::ReopenLostPorts()
             continue;
         lost_[k] = false;
         open_[k] = true;
-        messages_.Show(QStringLiteral("Information"), station_.Port(k).ComName() + QStringLiteral(": device back, logging again"),
-                       IMessageSink::Icon::Information);
+        ShowInformation(messages_, station_.Port(k).ComName() + QStringLiteral(": device back, logging again"));
         station_.Acquisition().SendDataRequest(k, AcquisitionCycle::kContinuousRate);
     }
 }
@@ -154,7 +154,7 @@ void HeadlessLogger::Stop()
     if (station_.Log().IsOpen()) {
         // A disk that filled up was reported with the row that failed; say it once.
         if (!station_.Log().WriteEmptyLine() && station_.Log().ReportFailure())
-            messages_.Show(QStringLiteral("Information"), station_.Log().ProblemText(), IMessageSink::Icon::Information);
+            ShowInformation(messages_, station_.Log().ProblemText());
         station_.Log().Close();
     }
     stopped_ = true;
@@ -181,7 +181,7 @@ bool HeadlessLogger::RotateIfFull()
     const int limit = station_.Log().LineLimit();
     station_.Log().Close();
     if (!station_.Log().Create(next) || !station_.Log().WriteHeaderLine(station_.Rows().HeaderLine())) {
-        messages_.Show(QStringLiteral("Information"), OpenProblem(next), IMessageSink::Icon::Information);
+        ShowInformation(messages_, OpenProblem(next));
         FailLater();
         return false;
     }

@@ -5,11 +5,11 @@
 #include <QJsonObject>
 
 #include "programs/halyard-service/message_text.h"
+#include "programs/common/latin1_text.h"
 #include "service/bench_procedure.h"
 
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
 
 QJsonObject BenchObject(int bench, const QString& port, const QString& stage, int done, int total, int retries)
 {
@@ -42,12 +42,12 @@ void JsonEvents::Progress(const BenchProcedure& p, const QString& port)
         return;
     lastTold_[k] = now;
     lastStage_[k] = g.Stage;
-    QJsonObject o = BenchObject(p.Bench(), port, Latin1(g.Stage), g.Done, g.Total, g.Retries);
+    QJsonObject o = BenchObject(p.Bench(), port, Latin1Text(g.Stage), g.Done, g.Total, g.Retries);
     o[QStringLiteral("result")] = p.Finished() ? QJsonValue(p.Succeeded() ? QStringLiteral("ok") : QStringLiteral("failed"))
                                                : QJsonValue(QJsonValue::Null);
     o[QStringLiteral("message")] = MessageText(p.Message());
     if (p.Finished() && !p.Output().empty())
-        o[QStringLiteral("value")] = Latin1(p.Output());
+        o[QStringLiteral("value")] = Latin1Text(p.Output());
     Line(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 

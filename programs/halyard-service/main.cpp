@@ -49,7 +49,8 @@ int UsageError(const QString& text)
 std::string Local(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 // The procedures' own step intervals as a percentage: tests against the simulator shorten
-// them (1 to 100; 100 unless HALYARD_SERVICE_STEP_PERCENT says otherwise).
+// them (1 to 100; 100 unless HALYARD_SERVICE_STEP_PERCENT says otherwise). The calibration
+// shortens only its pacing; its waits for a reply keep the whole time-out.
 int StepPercent()
 {
     bool ok = false;

@@ -23,7 +23,7 @@ namespace {
 
 int Points(TrendWindow* w)
 {
-    const ChartModel& m = w->PEGraph->Model();
+    const ChartModel& m = w->TrendChart->Model();
     int n = 0;
     for (int i = 0; i < m.Points(); ++i)
         n += m.IsNull(m.YData(0, i)) ? 0 : 1;
@@ -56,7 +56,7 @@ TEST_F(GraphsE2e, MenuShowsTheGraphsAndDataRepliesPlotThere)
     for (TrendWindow* w : {static_cast<TrendWindow*>(g1), static_cast<TrendWindow*>(g2)}) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->SelectedBench(), 0); // the menu ran UpdateBenchSelection first
-        EXPECT_TRUE(w->Kestrel->BB[0]->isChecked());
+        EXPECT_TRUE(w->Kestrel->Button[0]->isChecked());
     }
 
     App->StartBtn->click();
@@ -67,7 +67,7 @@ TEST_F(GraphsE2e, MenuShowsTheGraphsAndDataRepliesPlotThere)
 
     // The newest point is the bench's latest reading.
     const GasConcentrations gas = App->BenchLink().Benches[0].GasData;
-    const ChartModel& m1 = g1->PEGraph->Model();
+    const ChartModel& m1 = g1->TrendChart->Model();
     EXPECT_FLOAT_EQ(m1.YData(0, TrendWindow::GraphPoints - 1), float(double(float(gas.CO2)) * 0.01));
     EXPECT_FLOAT_EQ(m1.YData(3, TrendWindow::GraphPoints - 1), float(gas.NO));
 

@@ -118,7 +118,7 @@ TEST_F(RawIRE2e, FilteredCaptureLogsTheSamplesTheBenchSent)
     }
 
     // The chart's newest cycle is the last one logged.
-    const ChartModel& m = raw->PEGraph->Model();
+    const ChartModel& m = raw->WaveformChart->Model();
     const int last = raw->PlotPosition - 1;
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(m.YData(c, last), float(sent[logged - 1][size_t(c)]));

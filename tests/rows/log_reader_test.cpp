@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QBuffer>
 #include <QLocale>
 
@@ -50,6 +52,19 @@ TEST(LogReader, TimeCellsReadAsTheLocaleReadsThem)
                 << formats.join(QStringLiteral("|")).toStdString() << " \"" << text.toStdString() << "\"";
         }
     }
+}
+
+// A reader is often made from formats built on the spot; it must not lean on them afterwards
+// (times the fast path cannot read go to the formats' own parser).
+TEST(LogReader, AReaderOutlivesTheFormatsItWasMadeFrom)
+{
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    auto formats = std::make_unique<LogFormats>();
+    formats->TimeFormats = {QStringLiteral("HH.mm.ss")};
+    const auto reader = std::make_unique<LogReader>(empty, *formats);
+    formats.reset();
+    EXPECT_EQ(reader->ReadTime("10.20.30"), QTime(10, 20, 30));
 }
 
 struct Lines {

@@ -15,6 +15,7 @@
 #include "support/cal_fixture.h"
 #include "link/command_slot.h"
 #include "sim/sim_parameters.h"
+#include "support/ack_frame.h"
 
 namespace {
 
@@ -72,6 +73,12 @@ struct CalHarness {
     std::vector<std::string> Warnings;
     std::string LastParamText;
     bool TimerRunning = false;
+    struct TimerStart {
+        size_t SentBefore; // requests sent when the timer started
+        char Kind;         // 'P' pacing, 'T' a time-out for a reply
+        int Ms;
+    };
+    std::vector<TimerStart> Timers;
     std::map<int, int> SpoilReadBack;  // parameter -> read-backs still to spoil
     std::map<int, int> LoseReadBack;   // parameter -> read-backs still to lose after the load
     std::string ReadBackEnding;        // what the bench puts after the text of each read reply
@@ -118,7 +125,14 @@ struct CalHarness {
         p.LastParamText = [this] { return LastParamText; };
         p.ClearLastParamText = [this] { LastParamText.clear(); };
         p.ShowStatus = [this](const std::string& s) { Statuses.push_back(s); };
-        p.StartTimer = [this](int) { TimerRunning = true; };
+        p.StartTimer = [this](int ms) {
+            TimerRunning = true;
+            Timers.push_back({Sent.size(), 'P', ms});
+        };
+        p.StartTimeOut = [this](int ms) {
+            TimerRunning = true;
+            Timers.push_back({Sent.size(), 'T', ms});
+        };
         p.StopTimer = [this] { TimerRunning = false; };
         p.Warning = [this](const std::string& s) { Warnings.push_back(s); };
         return p;
@@ -132,15 +146,19 @@ struct CalHarness {
     {
         if (Silent)
             return;
-        RxFrame f;
-        f.Start = kAck;
-        f.Code = code;
         const std::string sent = code == 0x49 ? text + ReadBackEnding : text;
-        f.Length = uint8_t(sent.size());
-        std::copy(sent.begin(), sent.end(), f.Data.begin());
         if (code == 0x49)
             LastParamText = sent; // the editor keeps the text before the step runs
-        Pending.push_back(f);
+        Pending.push_back(AckFrame(code, sent));
+    }
+    // One event: the next reply, or else a timer tick.
+    void StepOnce()
+    {
+        if (Pending.empty())
+            return Machine.Tick();
+        const RxFrame f = Pending.front();
+        Pending.pop_front();
+        Machine.Reply(f);
     }
     void Refuse(uint8_t code)
     {
@@ -199,7 +217,7 @@ TEST(CalLoadMachine, LoadWritesEachCalibrationParameterAndChecksItBack)
     h.Run();
     EXPECT_EQ(h.Statuses.back(), "Download Successful, Kestrel 1");
     EXPECT_FALSE(h.Machine.Running());
-    EXPECT_EQ(h.Machine.CalState(), 0);
+    EXPECT_EQ(h.Machine.CalState(), CalLoadState::Idle);
     const auto expected = c.Expected();
     ASSERT_EQ(expected.size(), 42u);
     for (int n = 0; n < sim::SimParameterStore::kCount; ++n) {
@@ -219,6 +237,69 @@ TEST(CalLoadMachine, LoadWritesEachCalibrationParameterAndChecksItBack)
     EXPECT_NE(trace.find("Param 117 Load\n"), std::string::npos);
     EXPECT_NE(trace.find("CalDetTempParam 152 Load\n"), std::string::npos);
     EXPECT_NE(trace.find("CheckValues: numVals=20, fltVals[0]=  1.00, strngVals=1.000e+00,"), std::string::npos);
+}
+
+// A step that sent a request waits for its reply with the bench's whole time-out, which an
+// owner never shortens; only the steps that sent nothing are paced. A shortened wait for a
+// read-back under load compared a reply still to come as none ("differs from the file").
+TEST(CalLoadMachine, EveryRequestIsFollowedByItsTimeOutAndOnlyPacingElse)
+{
+    sim::SimParameterStore loaded{7};
+    for (const bool load : {true, false}) {
+        CalHarness h;
+        if (!load)
+            h.Store = loaded; // checked against what the load wrote
+        h.Machine.LoadMode = load;
+        h.Machine.CalFileNames[0] = h.WriteFile("a.CAL", CalFileContent::Sample().Text(false));
+        h.Run();
+        ASSERT_EQ(h.Statuses.back(), load ? "Download Successful, Kestrel 1" : "Check Successful, Kestrel 1");
+        size_t sent = 0;
+        for (const auto& t : h.Timers) {
+            const bool afterRequest = t.SentBefore > sent;
+            EXPECT_EQ(t.Kind, afterRequest ? 'T' : 'P') << "after " << h.Sent[std::max<size_t>(t.SentBefore, 1) - 1];
+            EXPECT_EQ(t.Ms, t.Kind == 'T' ? (t.SentBefore == 1 ? 2000 : 4000) : 500);
+            EXPECT_LE(t.SentBefore, sent + 1) << "two requests without a wait between them";
+            sent = t.SentBefore;
+        }
+        EXPECT_EQ(sent, h.Sent.size());
+        loaded = h.Store;
+    }
+}
+
+// An acknowledgement the step is not waiting for — a write's while the read-back is awaited,
+// or a read-back later than its time-out while the machine paces — moves nothing: the step
+// still waits for its own reply, and the late one sends no request.
+TEST(CalLoadMachine, AnAcknowledgementItDidNotWaitForIsNoStep)
+{
+    CalHarness h;
+    h.LoseReadBack[117] = 1;
+    h.Machine.TracePath = h.Dir.filePath("tryfile.txt").toStdString();
+    h.Machine.CalFileNames[0] = h.WriteFile("a.CAL", CalFileContent::Sample().Text(false));
+    h.Machine.Start();
+    // Up to the first load, whose read-back is lost.
+    for (int steps = 0; steps < 100 && std::count(h.Sent.begin(), h.Sent.end(), "L 117") == 0; ++steps)
+        h.StepOnce();
+    ASSERT_EQ(h.Machine.CalState(), CalLoadState::ParamCheck);
+    ASSERT_TRUE(h.Pending.empty());
+    const size_t sent = h.Sent.size();
+    h.Machine.Reply(AckFrame(0x48, "")); // a write's acknowledgement, twice over
+    EXPECT_EQ(h.Machine.CalState(), CalLoadState::ParamCheck);
+    EXPECT_TRUE(h.TimerRunning) << "the time-out still runs";
+    // The time-out: load mode retries the parameter after a pause.
+    h.Machine.Tick();
+    ASSERT_EQ(h.Machine.CalState(), CalLoadState::ReadSpanInterPolyCoeff);
+    EXPECT_EQ(h.Machine.Retries(), 1);
+    // The read-back that missed its time-out comes now.
+    h.LastParamText = h.Store.Ram(117);
+    h.Machine.Reply(AckFrame(0x49, h.Store.Ram(117)));
+    EXPECT_EQ(h.Machine.CalState(), CalLoadState::ReadSpanInterPolyCoeff);
+    EXPECT_EQ(h.Sent.size(), sent);
+    EXPECT_TRUE(h.TimerRunning) << "the pause still runs";
+    // The rest runs as ever: the parameter is written again and the load ends well.
+    for (int steps = 0; steps < 5000 && h.Machine.Running(); ++steps)
+        h.StepOnce();
+    EXPECT_EQ(h.Statuses.back(), "Download Successful, Kestrel 1");
+    EXPECT_EQ(std::count(h.Sent.begin(), h.Sent.end(), "W 117"), 2);
 }
 
 TEST(CalLoadMachine, CheckPassesOnTheSameFileAndFailsOnOneChangedValue)

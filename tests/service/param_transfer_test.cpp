@@ -14,6 +14,7 @@
 #include "link/command_slot.h"
 #include "service/param_transfer.h"
 #include "sim/sim_parameters.h"
+#include "support/ack_frame.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Request {
 };
 
 // A view whose bench answers from a simulated parameter store.
-struct BenchView : ParamTransfer::View {
+struct BenchView : ParamTransfer::View, ParamTransfer::IRequests {
     std::array<std::unique_ptr<sim::SimParameterStore>, 4> Stores;
     std::map<int, uint8_t> RefuseLoad;    // parameter -> reason
     std::map<uint8_t, uint8_t> RefuseCode; // code -> reason
@@ -84,16 +85,6 @@ struct BenchView : ParamTransfer::View {
     void SendWrite(int bench, uint16_t n, const uint8_t* text, int length) override { Queue(0x48, bench, n, text, length); }
     void SendStore(int bench, uint16_t n) override { Queue(0x54, bench, n); }
 
-    static RxFrame Ack(uint8_t code, const std::string& text = {})
-    {
-        RxFrame f;
-        f.Start = kAck;
-        f.Code = code;
-        f.Length = uint8_t(std::min<size_t>(text.size(), 255));
-        std::copy_n(text.begin(), f.Length, f.Data.begin());
-        return f;
-    }
-
     // Answers one request the way the link hands it to the machine.
     void Answer(ParamTransfer& t, const Request& r)
     {
@@ -110,21 +101,21 @@ struct BenchView : ParamTransfer::View {
                 return t.Refusal(0x55, RefuseLoad[r.Number]);
             s.Load(r.Number);
             // The editor reads the loaded parameter back; that reply moves the machine.
-            return t.Reply(Ack(0x49, s.Ram(r.Number)));
+            return t.Reply(AckFrame(0x49, s.Ram(r.Number)));
         case 0x49: {
             std::string text = s.Ram(r.Number);
             if (ShortReadBytes >= 0)
                 text = text.substr(0, size_t(ShortReadBytes));
-            return t.Reply(Ack(0x49, text));
+            return t.Reply(AckFrame(0x49, text));
         }
         case 0x48: {
             const std::string text(r.Text.begin(), std::find(r.Text.begin(), r.Text.end(), uint8_t(0)));
             s.Write(r.Number, text);
-            return t.Reply(Ack(0x48));
+            return t.Reply(AckFrame(0x48));
         }
         default:
             s.Store(r.Number);
-            return t.Reply(Ack(0x54));
+            return t.Reply(AckFrame(0x54));
         }
     }
 
@@ -154,7 +145,7 @@ struct BenchView : ParamTransfer::View {
 struct TransferTest : ::testing::Test {
     QTemporaryDir Dir;
     BenchView View;
-    ParamTransfer T{View};
+    ParamTransfer T{View, View};
 
     void SetUp() override { T.TracePath = Dir.filePath(QStringLiteral("tryfile.txt")); }
     QString File(const char* name) { return Dir.filePath(QString::fromLatin1(name)); }

@@ -14,8 +14,10 @@
 #include "link/decoders.h"
 #include "link/link.h"
 #include "link/message_sink.h"
+#include "programs/common/latin1_text.h"
 #include "ui/commands/panel_radio_group_widget.h"
 #include "ui/commands/panels.h"
+#include "programs/common/information_box.h"
 
 namespace {
 template <class W>
@@ -33,7 +35,7 @@ CommandDialog::CommandDialog(BenchHost& host, QWidget* parent) : CommandDialogBa
     connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
-    connect(GrpBench, &BenchButtons::BenchChanged, this, [this](int) { BenchButtonClick(); });
+    connect(BenchGroup, &BenchButtons::BenchChanged, this, [this](int) { BenchButtonClick(); });
     connect(WaitTimer, &QTimer::timeout, this, [this] { WaitTimerTick(); });
     // The fallback timer runs from creation: its first expiry finds the dialog idle.
     WaitTimer->start(kWaitFallbackMs);
@@ -131,9 +133,9 @@ void CommandDialog::BuildForm()
     CloseBtn->setGeometry(448, 52, 100, 28);
     HelpBtn = Named(new QPushButton(QStringLiteral("Help"), this), QStringLiteral("HelpBtn"));
     HelpBtn->setGeometry(448, 88, 100, 28);
-    GrpBench = Named(new BenchButtons(QStringLiteral("Kestrel"), this), QStringLiteral("GrpBench"));
+    BenchGroup = Named(new BenchButtons(QStringLiteral("Kestrel"), this), QStringLiteral("GrpBench"));
     // Room for the four captioned buttons side by side.
-    GrpBench->setGeometry(QRect(QPoint(448, 130), GrpBench->sizeHint().expandedTo(QSize(180, 65))));
+    BenchGroup->setGeometry(QRect(QPoint(448, 130), BenchGroup->sizeHint().expandedTo(QSize(180, 65))));
 
     WaitTimer = Named(new QTimer(this), QStringLiteral("Timer1"));
     WaitTimer->setInterval(kWaitFallbackMs);
@@ -152,9 +154,9 @@ void CommandDialog::BuildForm()
     NoSensorWarning->hide();
 }
 
-int CommandDialog::SelectedBench() const { return GrpBench->SelectedBench(); }
+int CommandDialog::SelectedBench() const { return BenchGroup->SelectedBench(); }
 
-bool CommandDialog::BenchButtonOn(int k) const { return k >= 0 && k < 4 && GrpBench->BB[size_t(k)]->isChecked(); }
+bool CommandDialog::BenchButtonOn(int k) const { return k >= 0 && k < 4 && BenchGroup->Button[size_t(k)]->isChecked(); }
 
 QChar CommandDialog::DecimalSeparator() const
 {
@@ -208,8 +210,7 @@ void CommandDialog::SendBtnClick()
     AckNakEdit->clear();
     const int k = SelectedBench();
     if (k == -1) {
-        Host.Messages().Show(QStringLiteral("Information"), QStringLiteral("Please select Com port for Kestrel"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Please select Com port for Kestrel"));
         return;
     }
     const uint8_t code = Host.DialogCommand();
@@ -224,7 +225,7 @@ void CommandDialog::SendBtnClick()
     const PanelFaults faults = panel && panel->Collect ? panel->Collect(context) : PanelFaults{};
     PushToWidgets();
     for (const PanelFault& f : faults)
-        Host.Messages().Show(QStringLiteral("Information"), f.Text, f.Icon);
+        ShowInformation(Host.Messages(), f.Text, f.Icon);
     if (!faults.empty())
         return;
 
@@ -261,7 +262,7 @@ void CommandDialog::UpdateBenchSelection()
     std::array<bool, 4> on{};
     for (int k = 0; k < 4; ++k)
         on[size_t(k)] = Host.BenchSwitchedOn(k);
-    GrpBench->UpdateBenchSelection(on);
+    BenchGroup->UpdateBenchSelection(on);
 }
 
 void CommandDialog::ShowCommandReply(uint8_t code)
@@ -299,7 +300,7 @@ void CommandDialog::CompleteCommand()
         QPalette p = AckNakEdit->palette();
         p.setColor(QPalette::Text, b.StatusError == 1 ? QColor(255, 0, 0) : QColor(0, 0, 0));
         AckNakEdit->setPalette(p);
-        AckNakEdit->setText(QString::fromLatin1(b.StatusText.data(), qsizetype(b.StatusText.size())));
+        AckNakEdit->setText(Latin1Text(b.StatusText));
         // A NAK text is longer than the edit: show its start (the command's name), the whole as a tip.
         AckNakEdit->setCursorPosition(0);
         AckNakEdit->setToolTip(AckNakEdit->text());

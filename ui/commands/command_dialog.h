@@ -47,7 +47,7 @@ public:
     QPushButton* SendBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
-    BenchButtons* GrpBench = nullptr;
+    BenchButtons* BenchGroup = nullptr;
     QTimer* WaitTimer = nullptr;
 
     // Opens the help at a topic; wired by the help window.

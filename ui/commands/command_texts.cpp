@@ -54,7 +54,7 @@ QString ReportedMode(uint8_t mode)
     return mode < 8 ? QString::fromLatin1(kModes[mode]) : QString();
 }
 
-QString HexByte(uint8_t b)
+QString PrefixedHexByte(uint8_t b)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper();
 }

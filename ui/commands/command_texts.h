@@ -20,8 +20,8 @@ QString DemodAlgorithm(uint8_t algorithm);
 QStringList ModeItems();
 // Reported mode 0..7 ("Osprey, Old" ...); empty outside.
 QString ReportedMode(uint8_t mode);
-// "0x" and two upper-case hexadecimal digits.
-QString HexByte(uint8_t b);
+// "0x" and two upper-case hexadecimal digits ("0x0A"); the link's HexByte gives the digits alone.
+QString PrefixedHexByte(uint8_t b);
 
 // The bench models a command set can be switched to, with their four-digit
 // type numbers. The bench answers with the type number it now runs, so these

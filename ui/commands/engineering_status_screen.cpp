@@ -1,5 +1,5 @@
 #include "ui/commands/engineering_status_screen.h"
-#include "ui/commands/latin1_text.h"
+#include "programs/common/latin1_text.h"
 
 #include <algorithm>
 #include <QCloseEvent>
@@ -69,12 +69,12 @@ EngineeringStatusScreen::EngineeringStatusScreen(BenchHost& host, QWidget* paren
     StopBtn->setGeometry(91, y + 16, 75, 25);
     connect(StopBtn, &QPushButton::clicked, this, &EngineeringStatusScreen::StopBtnClick);
 
-    GrpBench = new BenchButtons(tr("Bench"), this);
-    GrpBench->setObjectName(QStringLiteral("GrpBench"));
+    BenchGroup = new BenchButtons(tr("Bench"), this);
+    BenchGroup->setObjectName(QStringLiteral("GrpBench"));
     // Room for the four captioned buttons side by side.
-    const QSize benchSize = GrpBench->sizeHint().expandedTo(QSize(160, 48));
-    GrpBench->setGeometry(QRect(QPoint(208, y), benchSize));
-    connect(GrpBench, &BenchButtons::BenchClicked, this, [this](int) { BenchButtonClick(); });
+    const QSize benchSize = BenchGroup->sizeHint().expandedTo(QSize(160, 48));
+    BenchGroup->setGeometry(QRect(QPoint(208, y), benchSize));
+    connect(BenchGroup, &BenchButtons::BenchClicked, this, [this](int) { BenchButtonClick(); });
 
     setFixedSize(8 + 3 * 200, y + benchSize.height() + 8);
     Host.BenchLink().Subscribe(*this);
@@ -88,14 +88,14 @@ void EngineeringStatusScreen::ReplyDecoded(int k, ReplyKind kind, const RxFrame&
         BenchData(k);
 }
 
-int EngineeringStatusScreen::SelectedBench() const { return GrpBench->SelectedBench(); }
+int EngineeringStatusScreen::SelectedBench() const { return BenchGroup->SelectedBench(); }
 
 void EngineeringStatusScreen::UpdateBenchSelection()
 {
     std::array<bool, 4> on{};
     for (int k = 0; k < 4; ++k)
         on[k] = Host.BenchSwitchedOn(k);
-    GrpBench->UpdateBenchSelection(on);
+    BenchGroup->UpdateBenchSelection(on);
 }
 
 void EngineeringStatusScreen::BenchData(int k)

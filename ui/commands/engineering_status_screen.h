@@ -51,7 +51,7 @@ public:
 
     QLineEdit* Field(const QString& name) const { return Fields.value(name); }
 
-    BenchButtons* GrpBench = nullptr;
+    BenchButtons* BenchGroup = nullptr;
     QPushButton* StartBtn = nullptr;
     QPushButton* StopBtn = nullptr;
     SecondWait CloseWait;

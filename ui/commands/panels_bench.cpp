@@ -2,6 +2,8 @@
 #include <array>
 
 #include "link/bench_record.h"
+
+#include "programs/common/latin1_text.h"
 #include "ui/commands/command_texts.h"
 #include "ui/commands/entry_conventions.h"
 #include "ui/commands/panel_layout.h"
@@ -20,7 +22,6 @@ const char* const kSystemIdLabels[10] = {
 namespace {
 
 QString Dec(int v) { return QString::number(v); }
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
 PanelFault Info(const char* text) { return {QString::fromLatin1(text), IMessageSink::Icon::Information}; }
 
 void ClearEdits(PanelView& v, int first, int last)
@@ -357,7 +358,7 @@ PanelFaults CollectReadMemory(CollectContext& c)
 void ShowReadMemory(PanelView& v, const BenchRecord& b, QChar)
 {
     for (int i = 0; i < 20; ++i)
-        v.E(i + 2).Text = CommandTexts::HexByte(b.ServiceData.UserMemory[size_t(i)]);
+        v.E(i + 2).Text = CommandTexts::PrefixedHexByte(b.ServiceData.UserMemory[size_t(i)]);
 }
 
 void SetUpWriteMemory(PanelView& v, const RememberedValues& r, QChar)
@@ -462,7 +463,7 @@ void ClearChecksum(PanelView& v) { ClearEdits(v, 2, 5); }
 void ShowChecksum(PanelView& v, const BenchRecord& b, QChar)
 {
     for (int i = 0; i < 4; ++i)
-        v.E(i + 2).Text = CommandTexts::HexByte(b.ServiceData.SwChecksum[size_t(i)]);
+        v.E(i + 2).Text = CommandTexts::PrefixedHexByte(b.ServiceData.SwChecksum[size_t(i)]);
 }
 
 // ---- $F1 Mode select ----
@@ -581,7 +582,7 @@ void ShowSystemIdRows(PanelView& v, const BenchRecord& b, int count)
                                      &id.SwPartNumber,  &id.SwRevision,       &id.CalPartNumber, &id.CalRevision,
                                      &id.CalCalcPartNumber, &id.CalCalcRevision};
     for (int i = 0; i < count && i < 10; ++i)
-        v.E(i + 1).Text = Latin1(*fields[i]);
+        v.E(i + 1).Text = Latin1Text(*fields[i]);
 }
 
 void SetUpProcessStateOnly(PanelView& v, const RememberedValues&, QChar) { ProcessStateRow(v); }

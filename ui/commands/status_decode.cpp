@@ -41,71 +41,74 @@ FieldText Channel(std::string_view field, unsigned code)
 
 // Status[7] rows 4 and 5 continue the byte's descending bits, so "Low Pump
 // Flow Fail" (bit 4) is not a mere copy of "Gas Leak" (bit 3).
-constexpr EngineeringRow kEStat1[] = {
+constexpr EngineeringRow kStartUpRows[] = {
     {"StUpGain", "StUpGainEdit", 4, 7}, {"StUpRAM", "StUpRAMEdit", 4, 6},   {"StUpROM", "StUpROMEdit", 4, 5},
     {"StUpFLASH", "StUpFLASHEdit", 4, 4}, {"SelfTest", "SelfTestEdit", 4, 3},
 };
-constexpr EngineeringRow kEStat2[] = {
+constexpr EngineeringRow kListTimingRows[] = {
     {"NoMoreLists", "NoMoreListsEdit", 5, 7}, {"NoEndOfList", "NoEndOfListEdit", 5, 6},
     {"EOCNotReady", "EOCNotReadyEdit", 5, 5}, {"ADTiming", "ADTimingEdit", 5, 4},
     {"EOCTimeout", "EOCTimeoutEdit", 5, 3},   {"EOCFail", "EOCFailEdit", 5, 2},
     {"QSMADTime", "QSMADTimeoutEdit", 5, 1},  {"Dispatched", "AlreadyDispatchedEdit", 5, 0},
 };
-constexpr EngineeringRow kEStat3[] = {
+constexpr EngineeringRow kProcessingGainRows[] = {
     {"ProcTooLong", "ProcessingTooLongEdit", 6, 7},  {"IRSignalLost", "IRSignalLostEdit", 6, 6},
     {"GainSetFailCO2", "GainSetFailCO2Edit", 6, 5},  {"GainSetFailNH3", "GainSetFailCOEdit", 6, 4},
     {"GainSetFailFreon", "GainSetFailHCEdit", 6, 3}, {"GainSetFailREF", "GainSetFailREFEdit", 6, 2},
 };
-constexpr EngineeringRow kEStat4[] = {
+constexpr EngineeringRow kLampPumpLeakRows[] = {
     {"Lamp Problem", "LampProblemEdit", 7, 7},
     {"Pump In Flow Fail", "PumpInFlowFailEdit", 7, 6},
     {"Pump Out Flow Fail", "PumpOutFlowFailEdit", 7, 5},
     {"Low Pump Flow Fail", "LowPumpFlowFailEdit", 7, 4},
     {"Gas Leak", "GasLeakEdit", 7, 3},
 };
-constexpr EngineeringRow kEStat5[] = {
+constexpr EngineeringRow kTemperatureRows[] = {
     {"Ambient Temp", "AmbientTempEdit", 8, 7}, {"Sample Temp", "SampleTempEdit", 8, 6},
     {"Source Temp", "SourceTempEdit", 8, 5},   {"DetectorTemp", "DetectorTempEdit", 8, 4},
     {"Temp NO", "TempNOEdit", 8, 0},
 };
-constexpr EngineeringRow kEStat6[] = {
+constexpr EngineeringRow kAdChannelRows[] = {
     {"ADCO2", "ADCO2Edit", 9, 7}, {"ADNH3", "ADCOEdit", 9, 6}, {"ADFreon", "ADHCEdit", 9, 5}, {"ADREF", "ADREFEdit", 9, 4},
 };
-constexpr EngineeringRow kEStat7[] = {
+constexpr EngineeringRow kBubbleRows[] = {
     {"Bubble CO2 Err", "BubbleCO2Edit", 10, 7},
     {"Bubble NH3 Err", "BubbleCOEdit", 10, 6},
     {"Bubble Freon Err", "BubbleHCEdit", 10, 5},
     {"Bubble REF Err", "BubbleREFEdit", 10, 4},
 };
-constexpr EngineeringRow kEStat8[] = {
+constexpr EngineeringRow kInvalidRows[] = {
     {"Invalid CO2", "InvalidCO2Edit", 11, 7}, {"Invalid NH3", "InvalidCOEdit", 11, 6},
     {"Invalid Freon", "InvalidHCEdit", 11, 5}, {"Invalid O2", "InvalidO2Edit", 11, 4},
     {"Invalid NO", "InvalidNOEdit", 11, 3},
 };
-constexpr EngineeringRow kEStat9[] = {
+constexpr EngineeringRow kZeroFailRows[] = {
     {"ZeroFail CO2", "ZeroFailCO2Edit", 12, 7}, {"ZeroFail NH3", "ZeroFailCOEdit", 12, 6},
     {"ZeroFail Freon", "ZeroFailHCEdit", 12, 5}, {"ZeroFail O2", "ZeroFailO2Edit", 12, 4},
     {"ZeroFail NO", "ZeroFailNOEdit", 12, 3},
 };
-constexpr EngineeringRow kEStat10[] = {
+constexpr EngineeringRow kSpanFailRows[] = {
     {"SpanFail CO2", "SpanFailCO2Edit", 13, 7}, {"SpanFail NH3", "SpanFailCOEdit", 13, 6},
     {"SpanFail Freon", "SpanFailHCEdit", 13, 5}, {"SpanFail O2", "SpanFailO2Edit", 13, 4},
     {"SpanFail NO", "SpanFailNOEdit", 13, 3},
 };
-constexpr EngineeringRow kEStat11[] = {
+constexpr EngineeringRow kTransmitPumpLampRows[] = {
     {"ContTrans", "ContTransEdit", 14, 7},
     {"PumpState", "PumpStateEdit", 14, 5, RowKind::PumpState},
     {"Lamp", "LampEdit", 14, 4},
 };
-constexpr EngineeringRow kEStat12[] = {
+constexpr EngineeringRow kFlashRows[] = {
     {"Flash Erase Fail", "FlashEraseFailedEdit", 15, 7},
     {"Flash Write Fail", "FlashWriteFailEdit", 15, 6},
     {"Flash Param Err", "FlashParamErrEdit", 15, 0},
 };
+// The groups keep their form names (EStat1..EStat12) as object names; the tables are named for
+// the status byte they read, Status[4] to Status[15].
 constexpr EngineeringGroup kEngineeringGroups[] = {
-    {"EStat1", 0, kEStat1},  {"EStat2", 0, kEStat2},   {"EStat3", 0, kEStat3},   {"EStat4", 1, kEStat4},
-    {"EStat5", 1, kEStat5},  {"EStat6", 1, kEStat6},   {"EStat7", 1, kEStat7},   {"EStat8", 2, kEStat8},
-    {"EStat9", 2, kEStat9},  {"EStat10", 2, kEStat10}, {"EStat11", 2, kEStat11}, {"EStat12", 2, kEStat12},
+    {"EStat1", 0, kStartUpRows},          {"EStat2", 0, kListTimingRows},  {"EStat3", 0, kProcessingGainRows},
+    {"EStat4", 1, kLampPumpLeakRows},     {"EStat5", 1, kTemperatureRows}, {"EStat6", 1, kAdChannelRows},
+    {"EStat7", 1, kBubbleRows},           {"EStat8", 2, kInvalidRows},     {"EStat9", 2, kZeroFailRows},
+    {"EStat10", 2, kSpanFailRows},        {"EStat11", 2, kTransmitPumpLampRows}, {"EStat12", 2, kFlashRows},
 };
 
 } // namespace

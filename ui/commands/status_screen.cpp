@@ -1,5 +1,5 @@
 #include "ui/commands/status_screen.h"
-#include "ui/commands/latin1_text.h"
+#include "programs/common/latin1_text.h"
 
 #include <algorithm>
 #include <QGroupBox>
@@ -43,7 +43,7 @@ void Apply(QLineEdit* edit, const StatusDecode::FieldText& value)
     QPalette p = edit->palette();
     p.setColor(QPalette::Text, QColor(c.R, c.G, c.B));
     edit->setPalette(p);
-    edit->setText(QString::fromLatin1(value.Text.data(), qsizetype(value.Text.size())));
+    edit->setText(Latin1Text(value.Text));
 }
 
 void ApplyAll(const QHash<QString, QLineEdit*>& fields, const std::vector<StatusDecode::FieldText>& values)
@@ -86,12 +86,12 @@ StatusScreen::StatusScreen(BenchHost& host, QWidget* parent) : BenchWindow(paren
         y += rowY + 6 + 6;
     }
 
-    GrpBench = new BenchButtons(tr("Kestrel"), this);
-    GrpBench->setObjectName(QStringLiteral("GrpBench"));
+    BenchGroup = new BenchButtons(tr("Kestrel"), this);
+    BenchGroup->setObjectName(QStringLiteral("GrpBench"));
     // Room for the four captioned buttons side by side.
-    const QSize benchSize = GrpBench->sizeHint().expandedTo(QSize(160, 48));
-    GrpBench->setGeometry(QRect(QPoint(8, y), benchSize));
-    connect(GrpBench, &BenchButtons::BenchClicked, this, [this](int) { BenchButtonClick(); });
+    const QSize benchSize = BenchGroup->sizeHint().expandedTo(QSize(160, 48));
+    BenchGroup->setGeometry(QRect(QPoint(8, y), benchSize));
+    connect(BenchGroup, &BenchButtons::BenchClicked, this, [this](int) { BenchButtonClick(); });
 
     UpdateBtn = new QPushButton(tr("Update"), this);
     UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
@@ -115,14 +115,14 @@ void StatusScreen::ReplyDecoded(int k, ReplyKind kind, const RxFrame&)
     BenchData(k);
 }
 
-int StatusScreen::SelectedBench() const { return GrpBench->SelectedBench(); }
+int StatusScreen::SelectedBench() const { return BenchGroup->SelectedBench(); }
 
 void StatusScreen::UpdateBenchSelection()
 {
     std::array<bool, 4> on{};
     for (int k = 0; k < 4; ++k)
         on[k] = Host.BenchSwitchedOn(k);
-    GrpBench->UpdateBenchSelection(on);
+    BenchGroup->UpdateBenchSelection(on);
 }
 
 void StatusScreen::BenchData(int) { ShowStatus(); }

@@ -54,7 +54,7 @@ public:
     // Field by control name (nullptr for an unknown name).
     QLineEdit* Field(const QString& name) const { return Fields.value(name); }
 
-    BenchButtons* GrpBench = nullptr;
+    BenchButtons* BenchGroup = nullptr;
     QPushButton* UpdateBtn = nullptr;
 
 private:

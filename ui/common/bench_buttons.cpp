@@ -34,12 +34,12 @@ BenchButtons::BenchButtons(const QString& caption, QWidget* parent) : QGroupBox(
     Group = new QButtonGroup(this);
     auto* group = Group;
     for (int k = 0; k < 4; ++k) {
-        BB[k] = new QRadioButton(QString::number(k + 1), this);
-        BB[k]->setObjectName(QStringLiteral("BB%1").arg(k + 1));
-        BB[k]->setAccessibleName(tr("Bench %1").arg(k + 1));
-        BB[k]->setEnabled(false);
-        group->addButton(BB[k], k);
-        layout->addWidget(BB[k]);
+        Button[k] = new QRadioButton(QString::number(k + 1), this);
+        Button[k]->setObjectName(QStringLiteral("BB%1").arg(k + 1));
+        Button[k]->setAccessibleName(tr("Bench %1").arg(k + 1));
+        Button[k]->setEnabled(false);
+        group->addButton(Button[k], k);
+        layout->addWidget(Button[k]);
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int) {
         const int before = Selected;
@@ -53,7 +53,7 @@ BenchButtons::BenchButtons(const QString& caption, QWidget* parent) : QGroupBox(
 int BenchButtons::ButtonOn() const
 {
     for (int k = 3; k >= 0; --k)
-        if (BB[k]->isChecked())
+        if (Button[k]->isChecked())
             return k;
     return -1;
 }
@@ -63,14 +63,14 @@ void BenchButtons::UpdateBenchSelection(const std::array<bool, 4>& switchedOn)
     BenchSelection s;
     s.Selected = Selected;
     for (int k = 0; k < 4; ++k)
-        s.On[k] = BB[k]->isChecked();
+        s.On[k] = Button[k]->isChecked();
     s.Update(switchedOn);
     for (int k = 0; k < 4; ++k) {
-        BB[k]->setEnabled(s.Enabled[k]);
-        if (BB[k]->isChecked() != s.On[k]) {
+        Button[k]->setEnabled(s.Enabled[k]);
+        if (Button[k]->isChecked() != s.On[k]) {
             // An exclusive group will not let its checked button go off directly.
             Group->setExclusive(false);
-            BB[k]->setChecked(s.On[k]);
+            Button[k]->setChecked(s.On[k]);
             Group->setExclusive(true);
         }
     }

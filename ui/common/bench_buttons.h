@@ -22,7 +22,7 @@ class BenchButtons : public QGroupBox {
 public:
     explicit BenchButtons(const QString& caption, QWidget* parent = nullptr);
 
-    std::array<QRadioButton*, 4> BB{};
+    std::array<QRadioButton*, 4> Button{}; // object names BB1..BB4
     int SelectedBench() const { return Selected; }
 
     // Re-syncs the buttons with the benches that are switched on.

@@ -12,12 +12,12 @@ public:
     virtual void UpdateBenchSelection() {}
     // Shutdown runs this for each of these windows that is visible.
     virtual void CloseWindow() { hide(); }
-    // A data reply of bench k was decoded (trend graphs and status screens
-    // redraw from the bench record).
+    // Bench k has new data to show: the trend graphs and status screens call it from
+    // their own LinkListener notice and redraw from the bench record.
     virtual void BenchData(int /*k*/) {}
 };
 
-// What the main window and the link need of the bench command dialog.
+// What the main window needs of the bench command dialog (the link never names a window).
 class CommandDialogBase : public BenchWindow {
     Q_OBJECT
 public:

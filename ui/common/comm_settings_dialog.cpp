@@ -2,6 +2,7 @@
 
 #include "link/com_port.h"
 #include "link/paths.h"
+#include "programs/common/information_box.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -129,14 +130,14 @@ void CommSettingsDialog::ApplyPortBtnClick()
     const int n = PortNumberEdit->text().toInt(&isNumber, 10);
     bool usable = false;
     if (!isNumber) {
-        messages_.Show(QStringLiteral("Information"), QStringLiteral("Check Com Port number"),
+        ShowInformation(messages_, QStringLiteral("Check Com Port number"),
                        IMessageSink::Icon::None);
     } else {
         PortLabelText = QStringLiteral("Com ") + QString::number(n);
         usable = ComPort::TestDevice(Paths::ComDeviceName(n));
     }
     if (!usable) {
-        messages_.Show(QStringLiteral("Information"), QStringLiteral("Illegal Com Port"),
+        ShowInformation(messages_, QStringLiteral("Illegal Com Port"),
                        IMessageSink::Icon::Error);
         return;
     }

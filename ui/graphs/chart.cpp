@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include "link/message_sink.h"
+#include "programs/common/information_box.h"
 
 namespace {
 
@@ -123,20 +124,20 @@ Chart::Chart(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    P = new QCustomPlot(this);
-    P->setObjectName(QStringLiteral("Plot"));
-    P->setAccessibleName(tr("Chart"));
-    layout->addWidget(P);
+    plot_ = new QCustomPlot(this);
+    plot_->setObjectName(QStringLiteral("Plot"));
+    plot_->setAccessibleName(tr("Chart"));
+    layout->addWidget(plot_);
 
     // Live data: thin cosmetic pens, no antialiasing, fast polylines.
-    P->setNotAntialiasedElements(QCP::aeAll);
-    P->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
-    P->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot_->setNotAntialiasedElements(QCP::aeAll);
+    plot_->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     // One paint buffer for everything: each buffer is cleared and blended on every redraw.
-    if (QCPLayer* overlay = P->layer(QStringLiteral("overlay")))
+    if (QCPLayer* overlay = plot_->layer(QStringLiteral("overlay")))
         overlay->setMode(QCPLayer::lmLogical);
-    P->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(P, &QWidget::customContextMenuRequested, this, &Chart::ShowContextMenu);
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this, &Chart::ShowContextMenu);
 
     RedrawTimer = new QTimer(this);
     RedrawTimer->setObjectName(QStringLiteral("RedrawTimer"));
@@ -144,7 +145,7 @@ Chart::Chart(QWidget* parent) : QWidget(parent)
     RedrawTimer->setInterval(RedrawInterval);
     connect(RedrawTimer, &QTimer::timeout, this, &Chart::DrawNow);
 
-    M.SetPoints(100);
+    model_.SetPoints(100);
     Rebuild();
 }
 
@@ -169,57 +170,57 @@ void Chart::Apply()
 
 void Chart::Rebuild()
 {
-    P->clearPlottables();
+    plot_->clearPlottables();
     Graphs.clear();
     // The margin group must go before the rects that use it.
     delete Margins;
     Margins = nullptr;
-    P->plotLayout()->clear();
+    plot_->plotLayout()->clear();
     Rects.clear();
     Legend = nullptr;
 
-    P->setBackground(M.DeskColor);
-    QCPLayoutGrid* grid = P->plotLayout();
+    plot_->setBackground(model_.DeskColor);
+    QCPLayoutGrid* grid = plot_->plotLayout();
     int row = 0;
     QFont titleFont = font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    if (!M.MainTitle.trimmed().isEmpty()) {
-        grid->addElement(row, 0, new ChartTitle(P, M.MainTitle, titleFont));
+    if (!model_.MainTitle.trimmed().isEmpty()) {
+        grid->addElement(row, 0, new ChartTitle(plot_, model_.MainTitle, titleFont));
         grid->setRowStretchFactor(row++, 0.001);
     }
-    if (!M.SubTitle.trimmed().isEmpty()) {
-        grid->addElement(row, 0, new ChartTitle(P, M.SubTitle, font()));
+    if (!model_.SubTitle.trimmed().isEmpty()) {
+        grid->addElement(row, 0, new ChartTitle(plot_, model_.SubTitle, font()));
         grid->setRowStretchFactor(row++, 0.001);
     }
 
-    const int axes = M.AxisCount();
-    Margins = new QCPMarginGroup(P);
-    auto ticker = QSharedPointer<QCPAxisTicker>(new PointLabelTicker(M));
+    const int axes = model_.AxisCount();
+    Margins = new QCPMarginGroup(plot_);
+    auto ticker = QSharedPointer<QCPAxisTicker>(new PointLabelTicker(model_));
     for (int a = 0; a < axes; ++a) {
-        auto* rect = new QCPAxisRect(P, true);
+        auto* rect = new QCPAxisRect(plot_, true);
         rect->setBackground(Qt::white);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, Margins);
         grid->addElement(row, 0, rect);
-        grid->setRowStretchFactor(row++, M.AxisProportion(a));
+        grid->setRowStretchFactor(row++, model_.AxisProportion(a));
         QCPAxis* x = rect->axis(QCPAxis::atBottom);
         x->setTicker(ticker);
         const bool lowest = a == axes - 1;
         x->setTickLabels(lowest);
         if (lowest)
-            x->setLabel(M.XAxisLabel);
+            x->setLabel(model_.XAxisLabel);
         connect(x, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this](const QCPRange& r) {
             SetXRange(r.lower, r.upper);
         });
         QCPAxis* right = rect->axis(QCPAxis::atRight);
-        right->setVisible(!M.Stacked() && M.RYComparisonSubsets() > 0);
+        right->setVisible(!model_.Stacked() && model_.RYComparisonSubsets() > 0);
         for (QCPAxis* value : {rect->axis(QCPAxis::atLeft), right})
             value->setTicker(QSharedPointer<QCPAxisTicker>(new SpacedValueTicker(value)));
         rect->setRangeDragAxes({x}, {rect->axis(QCPAxis::atLeft), right});
         rect->setRangeZoomAxes({x}, {rect->axis(QCPAxis::atLeft), right});
         Rects.push_back(rect);
     }
-    if (!M.Stacked()) {
+    if (!model_.Stacked()) {
         Legend = new QCPLegend;
         Rects.front()->insetLayout()->addElement(Legend, Qt::AlignTop | Qt::AlignRight);
         Legend->setLayer(QStringLiteral("legend"));
@@ -229,10 +230,10 @@ void Chart::Rebuild()
         Legend->setFont(small);
     }
 
-    for (int s = 0; s < M.Subsets(); ++s) {
-        QCPAxisRect* rect = Rects[size_t(M.AxisOfSubset(s))];
-        QCPAxis* value = rect->axis(M.OnRightAxis(s) ? QCPAxis::atRight : QCPAxis::atLeft);
-        QCPGraph* g = P->addGraph(rect->axis(QCPAxis::atBottom), value);
+    for (int s = 0; s < model_.Subsets(); ++s) {
+        QCPAxisRect* rect = Rects[size_t(model_.AxisOfSubset(s))];
+        QCPAxis* value = rect->axis(model_.OnRightAxis(s) ? QCPAxis::atRight : QCPAxis::atLeft);
+        QCPGraph* g = plot_->addGraph(rect->axis(QCPAxis::atBottom), value);
         g->removeFromLegend();
         Graphs.push_back(g);
         PushData(s);
@@ -246,14 +247,14 @@ void Chart::PushStyles()
 {
     for (int s = 0; s < int(Graphs.size()); ++s) {
         QCPGraph* g = Graphs[size_t(s)];
-        g->setName(M.SubsetLabel(s));
-        g->setPen(QPen(M.SubsetColor(s), 0, PenStyleOf(M.SubsetLineType(s))));
-        g->setScatterStyle(M.MarkDataPoints ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
+        g->setName(model_.SubsetLabel(s));
+        g->setPen(QPen(model_.SubsetColor(s), 0, PenStyleOf(model_.SubsetLineType(s))));
+        g->setScatterStyle(model_.MarkDataPoints ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
                                             : QCPScatterStyle(QCPScatterStyle::ssNone));
-        g->setVisible(M.SubsetShown(s));
+        g->setVisible(model_.SubsetShown(s));
         if (Legend) {
             g->removeFromLegend(Legend);
-            if (M.SubsetShown(s) && !M.SubsetLabel(s).isEmpty())
+            if (model_.SubsetShown(s) && !model_.SubsetLabel(s).isEmpty())
                 g->addToLegend(Legend);
         }
     }
@@ -261,14 +262,14 @@ void Chart::PushStyles()
         Legend->setVisible(Legend->itemCount() > 0);
     for (QCPAxisRect* rect : Rects)
         for (QCPAxis* axis : rect->axes())
-            axis->grid()->setVisible(M.GridLines);
+            axis->grid()->setVisible(model_.GridLines);
 }
 
 void Chart::PushRanges()
 {
-    SetXRange(double(M.FirstKey()) - 0.5, double(M.FirstKey() + M.Points()) - 0.5);
+    SetXRange(double(model_.FirstKey()) - 0.5, double(model_.FirstKey() + model_.Points()) - 0.5);
     for (int a = 0; a < int(Rects.size()); ++a) {
-        const ChartModel::Axis& axis = M.YAxis(a);
+        const ChartModel::Axis& axis = model_.YAxis(a);
         QCPAxis* left = Rects[size_t(a)]->axis(QCPAxis::atLeft);
         left->setLabel(axis.Label);
         if (axis.Manual)
@@ -276,11 +277,11 @@ void Chart::PushRanges()
         else
             left->rescale(true);
     }
-    if (!M.Stacked()) {
+    if (!model_.Stacked()) {
         QCPAxis* right = Rects.front()->axis(QCPAxis::atRight);
-        right->setLabel(M.RightAxis.Label);
-        if (M.RightAxis.Manual)
-            right->setRange(M.RightAxis.Min, M.RightAxis.Max);
+        right->setLabel(model_.RightAxis.Label);
+        if (model_.RightAxis.Manual)
+            right->setRange(model_.RightAxis.Min, model_.RightAxis.Max);
         else
             right->rescale(true);
     }
@@ -291,27 +292,27 @@ void Chart::PushData(int subset) const
     QCPGraph* g = subset >= 0 && subset < int(Graphs.size()) ? Graphs[size_t(subset)] : nullptr;
     if (!g)
         return;
-    const double first = double(M.FirstKey());
+    const double first = double(model_.FirstKey());
     QCPGraphDataContainer& data = *g->data();
-    if (data.size() == M.Points()) {
+    if (data.size() == model_.Points()) {
         // Same length: overwrite in place, keys stay ascending, nothing is allocated.
         auto it = data.begin();
-        for (int i = 0; i < M.Points(); ++i, ++it)
-            *it = QCPGraphData(first + i, Drawn(M, M.YData(subset, i)));
+        for (int i = 0; i < model_.Points(); ++i, ++it)
+            *it = QCPGraphData(first + i, Drawn(model_, model_.YData(subset, i)));
         return;
     }
-    QVector<QCPGraphData> points(M.Points());
-    for (int i = 0; i < M.Points(); ++i)
-        points[i] = QCPGraphData(first + i, Drawn(M, M.YData(subset, i)));
+    QVector<QCPGraphData> points(model_.Points());
+    for (int i = 0; i < model_.Points(); ++i)
+        points[i] = QCPGraphData(first + i, Drawn(model_, model_.YData(subset, i)));
     data.set(points, true);
 }
 
 void Chart::AppendData(int n, const std::vector<float>& values, const QStringList& labels)
 {
-    const double oldFirst = double(M.FirstKey());
-    if (M.AppendData(n, values, labels) == 0)
+    const double oldFirst = double(model_.FirstKey());
+    if (model_.AppendData(n, values, labels) == 0)
         return;
-    const double first = double(M.FirstKey());
+    const double first = double(model_.FirstKey());
     DataStale = true;
     // Keep the same points in view, full or zoomed: the data scroll under it.
     if (!Rects.empty()) {
@@ -345,7 +346,7 @@ void Chart::FlushData() const
 
 void Chart::ShowSubsets(const std::vector<int>& subsets)
 {
-    M.SetSubsetsToShow(subsets);
+    model_.SetSubsetsToShow(subsets);
     PushStyles();
     Redraw();
 }
@@ -371,11 +372,11 @@ bool Chart::Zoomed() const
     if (Rects.empty())
         return false;
     const QCPRange x = Rects.front()->axis(QCPAxis::atBottom)->range();
-    const double lower = double(M.FirstKey()) - 0.5;
-    if (std::abs(x.lower - lower) > 1e-6 || std::abs(x.upper - (lower + M.Points())) > 1e-6)
+    const double lower = double(model_.FirstKey()) - 0.5;
+    if (std::abs(x.lower - lower) > 1e-6 || std::abs(x.upper - (lower + model_.Points())) > 1e-6)
         return true;
     for (int a = 0; a < int(Rects.size()); ++a) {
-        const ChartModel::Axis& axis = M.YAxis(a);
+        const ChartModel::Axis& axis = model_.YAxis(a);
         const QCPRange y = Rects[size_t(a)]->axis(QCPAxis::atLeft)->range();
         if (axis.Manual && (std::abs(y.lower - axis.Min) > 1e-9 || std::abs(y.upper - axis.Max) > 1e-9))
             return true;
@@ -397,7 +398,7 @@ void Chart::DrawNow()
         return;
     Pending = false;
     FlushData();
-    P->replot(QCustomPlot::rpQueuedRefresh);
+    plot_->replot(QCustomPlot::rpQueuedRefresh);
 }
 
 void Chart::showEvent(QShowEvent* event)
@@ -410,19 +411,19 @@ void Chart::showEvent(QShowEvent* event)
 QPixmap Chart::Render(int width, int height)
 {
     FlushData();
-    return P->toPixmap(width, height);
+    return plot_->toPixmap(width, height);
 }
 
 bool Chart::ExportPng(const QString& path)
 {
     FlushData();
-    return P->savePng(path);
+    return plot_->savePng(path);
 }
 
 bool Chart::ExportPdf(const QString& path)
 {
     FlushData();
-    return P->savePdf(path);
+    return plot_->savePdf(path);
 }
 
 void Chart::Print()
@@ -439,11 +440,11 @@ void Chart::Print()
     painter.setMode(QCPPainter::pmNoCaching);
     // Keep the on-screen proportions and fonts; scale the whole image to the page.
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int w = std::max(1, P->width());
-    const int h = std::max(1, P->height());
+    const int w = std::max(1, plot_->width());
+    const int h = std::max(1, plot_->height());
     const double scale = std::min(page.width() / w, page.height() / h);
     painter.scale(scale, scale);
-    P->toPainter(&painter, w, h);
+    plot_->toPainter(&painter, w, h);
 }
 
 void Chart::ExportWithDialog(bool pdf)
@@ -455,8 +456,7 @@ void Chart::ExportWithDialog(bool pdf)
         return;
     const bool ok = pdf ? ExportPdf(path) : ExportPng(path);
     if (!ok && Messages)
-        Messages->Show(QStringLiteral("Information"), tr("Could not write %1").arg(path),
-                       IMessageSink::Icon::Information);
+        ShowInformation(*Messages, tr("Could not write %1").arg(path));
 }
 
 void Chart::ShowContextMenu(const QPoint& at)
@@ -467,5 +467,5 @@ void Chart::ShowContextMenu(const QPoint& at)
     menu.addAction(tr("Export PDF..."), this, [this] { ExportWithDialog(true); });
     menu.addSeparator();
     menu.addAction(tr("Unzoom"), this, &Chart::Unzoom);
-    menu.exec(P->mapToGlobal(at));
+    menu.exec(plot_->mapToGlobal(at));
 }

@@ -27,8 +27,8 @@ public:
     explicit Chart(QWidget* parent = nullptr);
     ~Chart() override;
 
-    ChartModel& Model() { return M; }
-    const ChartModel& Model() const { return M; }
+    ChartModel& Model() { return model_; }
+    const ChartModel& Model() const { return model_; }
 
     // Applies every setting of the model and redraws (back to the full view).
     void Apply();
@@ -67,7 +67,7 @@ public:
     QCustomPlot* Plot()
     {
         FlushData();
-        return P;
+        return plot_;
     }
     // Drawing objects, for checks on what is on screen.
     int DrawnGraphCount() const { return int(Graphs.size()); }
@@ -90,8 +90,8 @@ private:
     void ShowContextMenu(const QPoint& at);
     void ExportWithDialog(bool pdf);
 
-    ChartModel M;
-    QCustomPlot* P = nullptr;
+    ChartModel model_;
+    QCustomPlot* plot_ = nullptr;
     std::vector<QCPGraph*> Graphs;
     std::vector<QCPAxisRect*> Rects;
     QCPLegend* Legend = nullptr;

@@ -24,6 +24,7 @@
 #include "logchart/log_chart_export.h"
 #include "logchart/log_chart_painter.h"
 #include "link/message_sink.h"
+#include "programs/common/information_box.h"
 #include "link/paths.h"
 
 namespace {
@@ -312,7 +313,7 @@ bool LogChartWindow::ExportTo(const QString& path, QSize size, QString* error)
 void LogChartWindow::Tell(const QString& text)
 {
     if (Messages)
-        Messages->Show(QStringLiteral("Information"), text, IMessageSink::Icon::Warning);
+        ShowInformation(*Messages, text, IMessageSink::Icon::Warning);
     else
         QMessageBox::warning(this, QStringLiteral("Information"), text);
 }

@@ -40,11 +40,11 @@ OverlayTrendWindow::OverlayTrendWindow(BenchHost& host, QWidget* parent) : Trend
     channels->setObjectName(QStringLiteral("ChannelGroup"));
     channels->setAccessibleName(tr("Channels"));
     CO2 = MakeBox(channels, "CO2", QStringLiteral("CO2"));
-    CO = MakeBox(channels, "CO", QStringLiteral("NH3"));
+    NH3 = MakeBox(channels, "CO", QStringLiteral("NH3"));
     O2 = MakeBox(channels, "O2", QStringLiteral("O2"));
-    HC = MakeBox(channels, "HC", QStringLiteral("Freon"));
+    Freon = MakeBox(channels, "HC", QStringLiteral("Freon"));
     NO = MakeBox(channels, "NO", QStringLiteral("NO"));
-    CO->setVisible(false);
+    NH3->setVisible(false);
 
     auto* form = new QFormLayout;
     auto addEdit = [&](QLineEdit*& edit, const char* name, const QString& caption, const char* text) {
@@ -61,14 +61,14 @@ OverlayTrendWindow::OverlayTrendWindow(BenchHost& host, QWidget* parent) : Trend
     addEdit(HCNOMaxEdit, "HCNOMaxEdit", tr("Freon, NO max"), "100");
 
     auto* column = new QVBoxLayout(channels);
-    for (QCheckBox* box : {CO2, CO, O2, HC, NO}) {
+    for (QCheckBox* box : {CO2, NH3, O2, Freon, NO}) {
         column->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this] { ApplyButtonClick(); });
     }
     column->addLayout(form);
     Panel->insertWidget(ChannelRow, channels);
 
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = TrendChart->Model();
     m.SetSubsets(4);
     m.SetPoints(GraphPoints);
     m.SetPointLabel(GraphPoints - 1, QStringLiteral(" "));
@@ -88,9 +88,9 @@ OverlayTrendWindow::OverlayTrendWindow(BenchHost& host, QWidget* parent) : Trend
         HCNOMaxEdit->setText(s.RangeTexts[3]);
     }
     CO2->setChecked(ChannelEnabled[kTrendCO2]);
-    CO->setChecked(ChannelEnabled[kTrendO2]);
+    NH3->setChecked(ChannelEnabled[kTrendO2]);
     O2->setChecked(ChannelEnabled[kTrendO2]);
-    HC->setChecked(ChannelEnabled[kTrendFreon]);
+    Freon->setChecked(ChannelEnabled[kTrendFreon]);
     NO->setChecked(ChannelEnabled[kTrendNO]);
 
     m.SetRYAxisComparisonSubsets(2);
@@ -112,21 +112,21 @@ OverlayTrendWindow::OverlayTrendWindow(BenchHost& host, QWidget* parent) : Trend
 void OverlayTrendWindow::FlagsFromBoxes()
 {
     ChannelEnabled[kTrendCO2] = CO2->isChecked();
-    ChannelEnabled[kTrendO2] = CO->isChecked();
+    ChannelEnabled[kTrendO2] = NH3->isChecked();
     ChannelEnabled[kTrendO2] = O2->isChecked();
-    ChannelEnabled[kTrendFreon] = HC->isChecked();
+    ChannelEnabled[kTrendFreon] = Freon->isChecked();
     ChannelEnabled[kTrendNO] = NO->isChecked();
 }
 
 void OverlayTrendWindow::ApplyColoursAndRanges()
 {
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = TrendChart->Model();
     m.SetSubsetColors({kOverlayColours.begin(), kOverlayColours.end()});
     const bool dot = Host.DecimalPointIsDot();
     m.SetManualY(RangeTextToFloat(CO2COO2MinEdit->text(), dot), RangeTextToFloat(CO2COO2MaxEdit->text(), dot));
     m.RightAxis.Min = RangeTextToFloat(HCNOMinEdit->text(), dot);
     m.RightAxis.Max = RangeTextToFloat(HCNOMaxEdit->text(), dot);
-    PEGraph->Apply();
+    TrendChart->Apply();
 }
 
 void OverlayTrendWindow::ApplyButtonClick()
@@ -145,5 +145,5 @@ void OverlayTrendWindow::WriteSettings()
 
 void OverlayTrendWindow::AppendSample(const TrendValues& values, const QString& label)
 {
-    PEGraph->AppendPoint({values.begin(), values.end()}, label);
+    TrendChart->AppendPoint({values.begin(), values.end()}, label);
 }

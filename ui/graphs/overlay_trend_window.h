@@ -21,9 +21,9 @@ public:
     std::array<bool, 4> ChannelEnabled{};
 
     QCheckBox* CO2 = nullptr;
-    QCheckBox* CO = nullptr; // hidden "NH3"; shares the O2 slot
+    QCheckBox* NH3 = nullptr; // object name "CO", hidden; shares the O2 slot
     QCheckBox* O2 = nullptr;
-    QCheckBox* HC = nullptr;
+    QCheckBox* Freon = nullptr; // object name "HC"
     QCheckBox* NO = nullptr;
     QLineEdit* CO2COO2MinEdit = nullptr;
     QLineEdit* CO2COO2MaxEdit = nullptr;

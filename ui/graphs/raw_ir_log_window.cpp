@@ -12,6 +12,7 @@
 #include "link/bench_host.h"
 #include "link/message_sink.h"
 #include "ui/graphs/raw_ir_history_window.h"
+#include "programs/common/information_box.h"
 
 namespace {
 const QString kRawCaption = QStringLiteral("Raw IR Data");
@@ -77,7 +78,7 @@ void RawIrLogWindow::OpenClick()
     if (!Log.Open(path, header)) {
         // The caption must not name a file that is not being written.
         emit RawCaptionChanged(kRawCaption);
-        Host.Messages().Show(kInformationCaption, kProblem, IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), kProblem);
         return;
     }
     if (History) {
@@ -101,7 +102,7 @@ void RawIrLogWindow::LogLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines) {
         switch (Log.Add(line)) {
         case RawIrLogFile::Outcome::JustFull:
-            Host.Messages().Show(kInformationCaption, QStringLiteral("Log File is full"), IMessageSink::Icon::Information);
+            ShowInformation(Host.Messages(), QStringLiteral("Log File is full"));
             break;
         case RawIrLogFile::Outcome::Failed:
             failed = true;
@@ -123,5 +124,5 @@ void RawIrLogWindow::WriteFailed()
 {
     // A full disk or a vanished folder: stop logging and say so rather than count lines that never arrive.
     CloseClick();
-    Host.Messages().Show(kInformationCaption, kProblem, IMessageSink::Icon::Information);
+    ShowInformation(Host.Messages(), kProblem);
 }

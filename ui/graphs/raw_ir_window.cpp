@@ -23,6 +23,7 @@
 #include "link/message_sink.h"
 #include "ui/graphs/raw_ir_history_window.h"
 #include "ui/graphs/raw_ir_log_window.h"
+#include "programs/common/information_box.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ RawIrWindow::RawIrWindow(BenchHost& host, QWidget* parent) : BenchWindow(parent)
 
 void RawIrWindow::BuildControls()
 {
-    PEGraph = new Chart(this);
-    PEGraph->setObjectName(QStringLiteral("PEGraph"));
-    PEGraph->setAccessibleName(tr("Raw waveform chart"));
-    PEGraph->Messages = &Host.Messages();
-    PEGraph->setMinimumSize(560, 360);
+    WaveformChart = new Chart(this);
+    WaveformChart->setObjectName(QStringLiteral("PEGraph"));
+    WaveformChart->setAccessibleName(tr("Raw waveform chart"));
+    WaveformChart->Messages = &Host.Messages();
+    WaveformChart->setMinimumSize(560, 360);
 
     Kestrel = new BenchButtons(QStringLiteral("Kestrel"), this);
     Kestrel->setObjectName(QStringLiteral("Kestrel"));
@@ -192,14 +193,14 @@ void RawIrWindow::BuildControls()
     panel->addStretch(1);
 
     auto* outer = new QHBoxLayout(this);
-    outer->addWidget(PEGraph, 1);
+    outer->addWidget(WaveformChart, 1);
     outer->addLayout(panel);
     resize(900, 640);
 }
 
 void RawIrWindow::ConfigureChart()
 {
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = WaveformChart->Model();
     m.SetSubsets(RawIrCapture::Channels);
     m.SetPoints(ChartPoints);
     m.MainTitle = QStringLiteral("Raw Waveform");
@@ -228,18 +229,18 @@ void RawIrWindow::ConfigureChart()
     // X labels count samples (hundredths of a second) from the start; appended points carry on the count.
     for (int i = 0; i < ChartPoints; ++i)
         m.SetPointLabel(i, QString::number(i));
-    PEGraph->Apply();
+    WaveformChart->Apply();
 }
 
 void RawIrWindow::AppendNullCycle()
 {
-    const ChartModel& m = PEGraph->Model();
+    const ChartModel& m = WaveformChart->Model();
     const int64_t next = m.FirstKey() + m.Points();
     QStringList labels;
     labels.reserve(CycleSamples);
     for (int i = 0; i < CycleSamples; ++i)
         labels << QString::number(next + i);
-    PEGraph->AppendData(CycleSamples, Nulls, labels);
+    WaveformChart->AppendData(CycleSamples, Nulls, labels);
 }
 
 void RawIrWindow::SetCompanions(RawIrLogWindow* log, RawIrHistoryWindow* history)
@@ -300,7 +301,7 @@ void RawIrWindow::StopClick()
 
 void RawIrWindow::ClearClick()
 {
-    const int times = PEGraph->Model().Points() / CycleSamples + 1;
+    const int times = WaveformChart->Model().Points() / CycleSamples + 1;
     for (int i = 0; i < times; ++i)
         AppendNullCycle();
     PlotPosition = 0;
@@ -315,12 +316,12 @@ void RawIrWindow::OKBtnClick()
     if (ok)
         phases = newPhases;
     else
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPhases"), IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPhases"));
     const int newPoints = NumPointsEdit->text().trimmed().toInt(&ok, 10);
     if (ok)
         points = newPoints;
     else
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPoints"), IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPoints"));
 
     // A cycle buffer of 100 samples per channel: refuse what would not fit and keep the old pair.
     switch (RawIrCapture::CheckShape(phases, points)) {
@@ -331,16 +332,13 @@ void RawIrWindow::OKBtnClick()
         }
         return;
     case RawIrCapture::Shape::BadPhases:
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPhases: it must be 1 or more"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPhases: it must be 1 or more"));
         return;
     case RawIrCapture::Shape::BadPoints:
-        Host.Messages().Show(kInformationCaption, QStringLiteral("Check NumPoints: it must be 1 or more"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("Check NumPoints: it must be 1 or more"));
         return;
     case RawIrCapture::Shape::TooManySamples:
-        Host.Messages().Show(kInformationCaption, QStringLiteral("NumPhases x NumPoints must not exceed 100"),
-                             IMessageSink::Icon::Information);
+        ShowInformation(Host.Messages(), QStringLiteral("NumPhases x NumPoints must not exceed 100"));
         return;
     }
 }
@@ -351,20 +349,20 @@ void RawIrWindow::ChannelClick()
     for (int c = 0; c < RawIrCapture::Channels; ++c)
         if (ChannelBoxes[size_t(c)]->isChecked())
             shown.push_back(c);
-    PEGraph->ShowSubsets(shown);
+    WaveformChart->ShowSubsets(shown);
     if (shown.empty())
         ClearClick();
 }
 
 void RawIrWindow::MarkDataPointsClick()
 {
-    PEGraph->Model().MarkDataPoints = MarkYes->isChecked();
-    PEGraph->Apply();
+    WaveformChart->Model().MarkDataPoints = MarkYes->isChecked();
+    WaveformChart->Apply();
 }
 
 void RawIrWindow::UnZoomBtnClick()
 {
-    PEGraph->Unzoom();
+    WaveformChart->Unzoom();
 }
 
 RawIrWindow::~RawIrWindow() { Host.BenchLink().Unsubscribe(*this); }
@@ -391,12 +389,10 @@ void RawIrWindow::HandleRawIRBlock(int k, const RxFrame& frame)
     case RawIrCapture::Block::TooShort:
         if (!ShortBlockReported) {
             ShortBlockReported = true;
-            Host.Messages().Show(kInformationCaption,
-                                 QStringLiteral("Raw IR blocks of this bench hold fewer than NumPoints samples "
+            ShowInformation(Host.Messages(), QStringLiteral("Raw IR blocks of this bench hold fewer than NumPoints samples "
                                                 "(%1 data bytes, %2 needed): they are ignored. Check NumPoints.")
                                      .arg(int(frame.Length))
-                                     .arg(Capture.BlockLength()),
-                                 IMessageSink::Icon::Information);
+                                     .arg(Capture.BlockLength()));
         }
         return;
     case RawIrCapture::Block::BeforePhase0:
@@ -413,7 +409,7 @@ void RawIrWindow::HandleRawIRBlock(int k, const RxFrame& frame)
 
 void RawIrWindow::PlotCycle()
 {
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = WaveformChart->Model();
     if (m.Points() < PlotPosition + CycleSamples) {
         AppendNullCycle(); // the chart moves left by one cycle
         PlotPosition -= CycleSamples;
@@ -424,7 +420,7 @@ void RawIrWindow::PlotCycle()
             m.SetYData(c, PlotPosition + s, float(samples[size_t(s)]));
     }
     PlotPosition += CycleSamples;
-    PEGraph->DataChanged();
+    WaveformChart->DataChanged();
 }
 
 void RawIrWindow::LogCycle()

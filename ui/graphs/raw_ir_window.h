@@ -47,7 +47,7 @@ public:
     int PlotPosition = 0;
     RawIrCapture Capture;
 
-    Chart* PEGraph = nullptr;
+    Chart* WaveformChart = nullptr;
     BenchButtons* Kestrel = nullptr;
     QPushButton* Start = nullptr;
     QPushButton* Stop = nullptr;

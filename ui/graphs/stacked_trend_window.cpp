@@ -52,12 +52,12 @@ StackedTrendWindow::StackedTrendWindow(BenchHost& host, QWidget* parent) : Trend
         return edit;
     };
     CO2 = makeBox("CO2", Names[kCO2], true);
-    CO = makeBox("CO", QStringLiteral("NH3"), false);
-    HC = makeBox("HC", Names[kFreon], false);
+    NH3 = makeBox("CO", QStringLiteral("NH3"), false);
+    Freon = makeBox("HC", Names[kFreon], false);
     O2 = makeBox("O2", Names[kO2], false);
     NO = makeBox("NO", Names[kNO], false);
-    CO->setVisible(false);
-    ChannelBox = {CO2, HC, O2, NO};
+    NH3->setVisible(false);
+    ChannelBox = {CO2, Freon, O2, NO};
 
     CO2MinEdit = makeEdit("CO2MinEdit", tr("CO2 minimum"), "0");
     CO2MaxEdit = makeEdit("CO2MaxEdit", tr("CO2 maximum"), "20");
@@ -81,7 +81,7 @@ StackedTrendWindow::StackedTrendWindow(BenchHost& host, QWidget* parent) : Trend
         grid->addWidget(max, c, 3);
         grid->addWidget(MaxEdit[size_t(c)], c, 4);
     }
-    grid->addWidget(CO, 4, 0);
+    grid->addWidget(NH3, 4, 0);
     Panel->insertWidget(ChannelRow, channels);
 
     // Flags and range texts from the controls, then from the settings file if
@@ -98,7 +98,7 @@ StackedTrendWindow::StackedTrendWindow(BenchHost& host, QWidget* parent) : Trend
             MinEdit[c]->setText(s.MinTexts[c]);
             MaxEdit[c]->setText(s.MaxTexts[c]);
         }
-        CO->setChecked(s.ChannelEnabled[kFreon]);
+        NH3->setChecked(s.ChannelEnabled[kFreon]);
     }
     const bool dot = host.DecimalPointIsDot();
     for (size_t c = 0; c < 4; ++c) {
@@ -112,8 +112,8 @@ StackedTrendWindow::StackedTrendWindow(BenchHost& host, QWidget* parent) : Trend
 void StackedTrendWindow::ConfigureChart()
 {
     ChannelEnabled[kCO2] = CO2->isChecked();
-    ChannelEnabled[kFreon] = CO->isChecked();
-    ChannelEnabled[kFreon] = HC->isChecked();
+    ChannelEnabled[kFreon] = NH3->isChecked();
+    ChannelEnabled[kFreon] = Freon->isChecked();
     ChannelEnabled[kO2] = O2->isChecked();
     ChannelEnabled[kNO] = NO->isChecked();
     int enabled = 0;
@@ -122,7 +122,7 @@ void StackedTrendWindow::ConfigureChart()
     if (enabled == 0)
         return;
 
-    ChartModel& m = PEGraph->Model();
+    ChartModel& m = TrendChart->Model();
     m.SetNullDataValue(NullValue);
     m.SetSubsets(enabled);
     m.SetPoints(GraphPoints);
@@ -161,7 +161,7 @@ void StackedTrendWindow::ConfigureChart()
     m.SetSubsetLineTypes(std::vector<int>(size_t(enabled), 0));
     m.ShowAllSubsets();
     m.ClearData();
-    PEGraph->Apply();
+    TrendChart->Apply();
 }
 
 void StackedTrendWindow::WriteSettings()
@@ -188,5 +188,5 @@ void StackedTrendWindow::AppendSample(const TrendValues& values, const QString& 
     for (size_t c = 0; c < 4; ++c)
         if (ChannelEnabled[c])
             points.push_back(PlottedReading(ClampToRange(values[size_t(SampleIndex[c])], ChannelMin[c], ChannelMax[c])));
-    PEGraph->AppendPoint(points, label);
+    TrendChart->AppendPoint(points, label);
 }

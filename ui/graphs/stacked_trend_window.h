@@ -23,8 +23,8 @@ public:
     std::array<float, 4> ChannelMax{};
 
     QCheckBox* CO2 = nullptr;
-    QCheckBox* CO = nullptr; // hidden "NH3"; shares the Freon slot
-    QCheckBox* HC = nullptr;
+    QCheckBox* NH3 = nullptr; // object name "CO", hidden; shares the Freon slot
+    QCheckBox* Freon = nullptr; // object name "HC"
     QCheckBox* O2 = nullptr;
     QCheckBox* NO = nullptr;
     std::array<QCheckBox*, 4> ChannelBox{};

@@ -17,11 +17,11 @@ TrendWindow::TrendWindow(BenchHost& host, QWidget* parent) : BenchWindow(parent)
 {
     NowSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
 
-    PEGraph = new Chart(this);
-    PEGraph->setObjectName(QStringLiteral("PEGraph"));
-    PEGraph->setAccessibleName(tr("Trend chart"));
-    PEGraph->Messages = &host.Messages();
-    PEGraph->setMinimumSize(480, 320);
+    TrendChart = new Chart(this);
+    TrendChart->setObjectName(QStringLiteral("PEGraph"));
+    TrendChart->setAccessibleName(tr("Trend chart"));
+    TrendChart->Messages = &host.Messages();
+    TrendChart->setMinimumSize(480, 320);
 
     Kestrel = new BenchButtons(QStringLiteral("Kestrel"), this);
     Kestrel->setObjectName(QStringLiteral("Kestrel"));
@@ -57,7 +57,7 @@ TrendWindow::TrendWindow(BenchHost& host, QWidget* parent) : BenchWindow(parent)
     Panel->addStretch(1);
 
     auto* outer = new QHBoxLayout(this);
-    outer->addWidget(PEGraph, 1);
+    outer->addWidget(TrendChart, 1);
     outer->addLayout(Panel);
     Host.BenchLink().Subscribe(*this);
 }
@@ -130,9 +130,9 @@ void TrendWindow::FreezeBtnClick()
 
 void TrendWindow::ClearBtnClick()
 {
-    const ChartModel& m = PEGraph->Model();
+    const ChartModel& m = TrendChart->Model();
     const std::vector<float> nulls(size_t(m.Subsets()) * GraphPoints, m.NullDataValue());
-    PEGraph->AppendData(GraphPoints, nulls);
+    TrendChart->AppendData(GraphPoints, nulls);
 }
 
 void TrendWindow::closeEvent(QCloseEvent* event)

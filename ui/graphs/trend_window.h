@@ -33,7 +33,7 @@ public:
     // Whole seconds of the clock the point labels count on; tests replace it.
     std::function<int64_t()> NowSeconds;
 
-    Chart* PEGraph = nullptr;
+    Chart* TrendChart = nullptr;
     BenchButtons* Kestrel = nullptr;
     QPushButton* Start = nullptr;
     QPushButton* Stop = nullptr;
@@ -42,7 +42,7 @@ public:
     QPushButton* ApplyButton = nullptr;
 
     void UpdateBenchSelection() override;
-    // The link's refresh after a data reply of any bench.
+    // After a data reply of any bench (from ReplyDecoded): the next point, if it is due.
     void BenchData(int k) override;
     // LinkListener: a data reply gives bench k a new sample for this graph.
     void ReplyDecoded(int k, ReplyKind kind, const RxFrame& frame) override;

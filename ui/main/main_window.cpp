@@ -13,6 +13,7 @@
 #include "link/paths.h"
 #include "ui/graphs/raw_ir_window.h"
 #include "ui/main/title_dialog.h"
+#include "programs/common/information_box.h"
 
 #include <algorithm>
 
@@ -567,7 +568,7 @@ void MainWindow::ShowDeviceState(int k, const char* text, bool error)
     station_.BenchLink().ShowBenchStatus(k);
 }
 
-void MainWindow::ShowInfo(const QString& text) { messages_->Show(QStringLiteral("Information"), text, IMessageSink::Icon::Information); }
+void MainWindow::ShowInfo(const QString& text) { ShowInformation(*messages_, text); }
 
 void MainWindow::FormShow() { closing_ = false; }
 

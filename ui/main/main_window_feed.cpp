@@ -4,6 +4,7 @@
 
 #include "ui/main/feed_dialog.h"
 #include "feed/feed_publisher.h"
+#include "programs/common/information_box.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -14,7 +15,7 @@ void MainWindow::StartFeed()
     QStringList problems;
     const FeedSettings s = LoadFeedSettings(FeedSettingsPath(), &problems);
     if (!problems.isEmpty())
-        messages_->Show(QStringLiteral("Information"), problems.join(QLatin1Char('\n')), IMessageSink::Icon::Information);
+        ShowInformation(*messages_, problems.join(QLatin1Char('\n')));
     if (problems.isEmpty())
         ApplyFeedSettings(s, false);
 }
@@ -23,13 +24,13 @@ bool MainWindow::ApplyFeedSettings(const FeedSettings& s, bool save)
 {
     const QStringList problems = s.Problems();
     if (!problems.isEmpty()) {
-        messages_->Show(QStringLiteral("Information"), problems.join(QLatin1Char('\n')), IMessageSink::Icon::Information);
+        ShowInformation(*messages_, problems.join(QLatin1Char('\n')));
         return false;
     }
     if (save) {
         QString error;
         if (!SaveFeedSettings(s, FeedSettingsPath(), &error))
-            messages_->Show(QStringLiteral("Information"), error, IMessageSink::Icon::Information);
+            ShowInformation(*messages_, error);
     }
     station_.SetFeed(nullptr);
     if (!s.Enabled) {

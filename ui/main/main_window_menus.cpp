@@ -8,6 +8,7 @@
 #include "link/message_sink.h"
 #include "link/paths.h"
 #include "ui/graphs/raw_ir_window.h"
+#include "programs/common/information_box.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -193,9 +194,8 @@ void MainWindow::ExportCsvClick()
         dialogs_->SaveCsvFileName(logInfo.dir().filePath(logInfo.completeBaseName() + QStringLiteral(".csv")));
     if (csvPath.isEmpty())
         return;
-    const QString caption = QStringLiteral("Information");
     if (QFileInfo(csvPath).absoluteFilePath() == logInfo.absoluteFilePath()) {
-        messages_->Show(caption, QStringLiteral("The CSV file must not be the log file itself."),
+        ShowInformation(*messages_, QStringLiteral("The CSV file must not be the log file itself."),
                         IMessageSink::Icon::Warning);
         return;
     }
@@ -204,9 +204,9 @@ void MainWindow::ExportCsvClick()
     QString message;
     if (exportLogToCsv(logPath, csvPath, &message, LogCsvFormats::System(),
                        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }))
-        messages_->Show(caption, message + QStringLiteral("\n") + csvPath, IMessageSink::Icon::Information);
+        ShowInformation(*messages_, message + QStringLiteral("\n") + csvPath);
     else
-        messages_->Show(caption, QStringLiteral("CSV export failed: ") + message, IMessageSink::Icon::Warning);
+        ShowInformation(*messages_, QStringLiteral("CSV export failed: ") + message, IMessageSink::Icon::Warning);
 }
 
 void MainWindow::OpenLogChartClick()
@@ -225,7 +225,7 @@ void MainWindow::OpenLogChartClick()
     const bool opened = chart->OpenLogs(paths, &error,
                                         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     if (!error.isEmpty())
-        messages_->Show(QStringLiteral("Information"), QStringLiteral("Some logs could not be read:\n") + error,
+        ShowInformation(*messages_, QStringLiteral("Some logs could not be read:\n") + error,
                         IMessageSink::Icon::Warning);
     if (!opened) {
         delete chart;

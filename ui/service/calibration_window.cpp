@@ -1,10 +1,8 @@
 #include "ui/service/calibration_window.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +10,7 @@
 #include <QTimer>
 
 #include "link/bench_host.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/parameter_editor.h"
 #include "link/link.h"
 #include "link/message_sink.h"
@@ -32,7 +31,7 @@ CalibrationWindow::CalibrationWindow(BenchHost& host, ParameterEditor* parameter
           },
           [this](int k, uint16_t p) { host_.BenchLink().Benches[size_t(k)].RequestStoreFlashParameters(p); },
           [this](int k, uint16_t p) { host_.BenchLink().Benches[size_t(k)].RequestLoadFlashParameters(p); },
-          [this](int k) { return BB[size_t(k)]->isEnabled() && BB[size_t(k)]->isChecked(); },
+          [this](int k) { return Benches->Ticked(k); },
           [this] { return parameters_ ? parameters_->LastParamText().toStdString() : std::string(); },
           [this] {
               if (parameters_)
@@ -40,6 +39,7 @@ CalibrationWindow::CalibrationWindow(BenchHost& host, ParameterEditor* parameter
           },
           [this](const std::string& text) { StateEdit->setText(QString::fromLatin1(text.c_str())); },
           [this](int ms) { StepTimer->start(std::max(1, ms * TimerPercent / 100)); },
+          [this](int ms) { StepTimer->start(ms); },
           [this] { StepTimer->stop(); },
           [this](const std::string& text) {
               host_.Messages().Show(QStringLiteral("Warning"), QString::fromLatin1(text.c_str()),
@@ -57,7 +57,7 @@ CalibrationWindow::CalibrationWindow(BenchHost& host, ParameterEditor* parameter
     host_.BenchLink().AddClaim(*this);
 }
 
-bool CalibrationWindow::Claiming() const { return isVisible() && machine_.CalState() > 0; }
+bool CalibrationWindow::Claiming() const { return isVisible() && machine_.CalState() != CalLoadState::Idle; }
 
 bool CalibrationWindow::Claimed(int, const RxFrame& frame)
 {
@@ -77,22 +77,9 @@ CalibrationWindow::~CalibrationWindow()
 void CalibrationWindow::BuildControls()
 {
     auto* grid = new QGridLayout(this);
-    auto* group = new QGroupBox(QStringLiteral("Bench"), this);
-    auto* rows = new QGridLayout(group);
-    for (int k = 0; k < 4; ++k) {
-        BB[size_t(k)] = new QCheckBox(QString::number(k + 1), group);
-        BB[size_t(k)]->setObjectName(QStringLiteral("BB%1").arg(k + 1));
-        BB[size_t(k)]->setEnabled(false);
-        FileEdit[size_t(k)] = new QLineEdit(group);
-        FileEdit[size_t(k)]->setObjectName(QStringLiteral("File%1Edit").arg(k + 1));
-        OpenButton[size_t(k)] = new QPushButton(QStringLiteral("Open File %1").arg(k + 1), group);
-        OpenButton[size_t(k)]->setObjectName(QStringLiteral("Button%1").arg(k + 1));
-        rows->addWidget(BB[size_t(k)], k, 0);
-        rows->addWidget(FileEdit[size_t(k)], k, 1);
-        rows->addWidget(OpenButton[size_t(k)], k, 2);
-        connect(OpenButton[size_t(k)], &QPushButton::clicked, this, [this, k] { OpenFileClick(k); });
-    }
-    grid->addWidget(group, 0, 0, 1, 3);
+    Benches = new BenchFileRows(this);
+    connect(Benches, &BenchFileRows::OpenFileClicked, this, &CalibrationWindow::OpenFileClick);
+    grid->addWidget(Benches, 0, 0, 1, 3);
 
     grid->addWidget(new QLabel(QStringLiteral("Process State"), this), 1, 0);
     StateEdit = new QLineEdit(this);
@@ -137,12 +124,10 @@ void CalibrationWindow::showEvent(QShowEvent* event)
 
 void CalibrationWindow::UpdateBenchSelection()
 {
-    for (int k = 0; k < 4; ++k) {
-        QCheckBox* box = BB[size_t(k)];
-        box->setEnabled(host_.BenchSwitchedOn(k));
-        if (box->isEnabled())
-            box->setChecked(true);
-    }
+    std::array<bool, 4> on{};
+    for (int k = 0; k < 4; ++k)
+        on[size_t(k)] = host_.BenchSwitchedOn(k);
+    Benches->UpdateBenchSelection(on);
 }
 
 void CalibrationWindow::OpenFileClick(int k)
@@ -152,7 +137,7 @@ void CalibrationWindow::OpenFileClick(int k)
     if (path.isEmpty())
         return;
     machine_.CalFileNames[size_t(k)] = path.toLocal8Bit().toStdString();
-    FileEdit[size_t(k)]->setText(QFileInfo(path).fileName());
+    Benches->FileEdit[size_t(k)]->setText(QFileInfo(path).fileName());
 }
 
 void CalibrationWindow::OKBtnClick() { machine_.Start(); }

@@ -13,9 +13,9 @@
 #include "link/link_listener.h"
 #include "service/cal_load_machine.h"
 
+class BenchFileRows;
 class BenchHost;
 class IServiceDialogs;
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -44,12 +44,11 @@ public:
     CalLoadMachine& Machine() { return machine_; }
     // The file dialogs (tests put their own in).
     IServiceDialogs* Dialogs = nullptr;
-    // The step intervals as a percentage of the real ones (tests shorten them).
+    // The pacing intervals as a percentage of the real ones (tests shorten them); the
+    // time-outs for a reply always run whole.
     int TimerPercent = 100;
 
-    std::array<QCheckBox*, 4> BB{};
-    std::array<QLineEdit*, 4> FileEdit{};
-    std::array<QPushButton*, 4> OpenButton{};
+    BenchFileRows* Benches = nullptr;
     QLineEdit* StateEdit = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

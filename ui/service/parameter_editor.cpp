@@ -17,10 +17,11 @@
 #include "link/message_sink.h"
 #include "service/param_editor_text.h"
 #include "link/paths.h"
+#include "programs/common/latin1_text.h"
+#include "programs/common/information_box.h"
 
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
 
 QPushButton* NewButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -41,7 +42,7 @@ ParameterEditor::ParameterEditor(BenchHost& host, const QString& listPath, QWidg
     {
         const QSignalBlocker block(ParamNameCombo);
         for (const ParameterItem& item : list_)
-            ParamNameCombo->addItem(Latin1(item.Name));
+            ParamNameCombo->addItem(Latin1Text(item.Name));
         ParamNameCombo->setCurrentIndex(1);
     }
     ParamNumberEdit->setText(QStringLiteral("1"));
@@ -170,14 +171,13 @@ void ParameterEditor::ShowParameterValues(const RxFrame& frame)
 {
     const std::optional<int> columns = ColumnCount(ColumnEdit->text());
     if (!columns) {
-        host_.Messages().Show(QStringLiteral("Information"), QStringLiteral("Check Number of Columns"),
-                              IMessageSink::Icon::Information);
+        ShowInformation(host_.Messages(), QStringLiteral("Check Number of Columns"));
         return;
     }
     lastParamText_.clear();
     const ParamReplyLayout layout = LayOutParamReply(frame.Data.data(), frame.Length, *columns);
     for (const std::string& line : layout.Lines)
-        ValueText->appendPlainText(Latin1(line));
+        ValueText->appendPlainText(Latin1Text(line));
     lastParamText_ = QByteArray(layout.Whole.data(), qsizetype(layout.Whole.size()));
 }
 
@@ -230,9 +230,7 @@ void ParameterEditor::WriteBtnClick()
     const std::string text = WriteTextOf(std::string(memo.constData(), size_t(memo.size())));
     if (text.size() > size_t(kMaxFlashDataBytes)) {
         // The request cannot carry more; a cut value would be written without a word.
-        host_.Messages().Show(QStringLiteral("Information"),
-                              QStringLiteral("Parameter text too long (at most %1 characters)").arg(kMaxFlashDataBytes),
-                              IMessageSink::Icon::Information);
+        ShowInformation(host_.Messages(), QStringLiteral("Parameter text too long (at most %1 characters)").arg(kMaxFlashDataBytes));
         return;
     }
     host_.BenchLink().Benches[k].RequestWriteFlashParameters(CurrentParam, reinterpret_cast<const uint8_t*>(text.data()),
@@ -287,11 +285,11 @@ void ParameterEditor::ShowLabels(int number)
     TypeLabel->setText(QString::fromLatin1(l.Type.c_str()));
     ElementsLabel->setVisible(l.ElementsShown);
     if (l.ElementsShown)
-        ElementsLabel->setText(Latin1(l.ElementsText));
+        ElementsLabel->setText(Latin1Text(l.ElementsText));
     if (l.BankShown) {
         BankLabel->setVisible(*l.BankShown);
         if (*l.BankShown)
-            BankLabel->setText(Latin1(l.BankText));
+            BankLabel->setText(Latin1Text(l.BankText));
     }
 }
 

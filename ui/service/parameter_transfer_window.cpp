@@ -1,6 +1,5 @@
 #include "ui/service/parameter_transfer_window.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,13 +12,14 @@
 #include <QVBoxLayout>
 
 #include "link/bench_host.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/parameter_editor.h"
 #include "link/link.h"
 #include "link/paths.h"
 #include "ui/service/service_dialogs.h"
 
 ParameterTransferWindow::ParameterTransferWindow(BenchHost& host, ParameterEditor* parameters, QWidget* parent)
-    : BenchWindow(parent), host_(host), parameters_(parameters), transfer_(*this)
+    : BenchWindow(parent), host_(host), parameters_(parameters), requests_(host.BenchLink()), transfer_(*this, requests_)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Cal Load1"));
@@ -68,24 +68,10 @@ void ParameterTransferWindow::BuildControls()
 {
     auto* grid = new QGridLayout(this);
 
-    auto* benches = new QGroupBox(QStringLiteral("Bench"), this);
-    auto* benchRows = new QVBoxLayout(benches);
-    for (int k = 0; k < 4; ++k) {
-        BB[k] = new QCheckBox(QString::number(k + 1), benches);
-        BB[k]->setObjectName(QStringLiteral("BB%1").arg(k + 1));
-        BB[k]->setEnabled(false);
-        benchRows->addWidget(BB[k]);
-        connect(BB[k], &QCheckBox::toggled, this, &ParameterTransferWindow::BenchBoxClick);
-
-        FileEdit[k] = new QLineEdit(this);
-        FileEdit[k]->setObjectName(QStringLiteral("File%1Edit").arg(k + 1));
-        OpenButton[k] = new QPushButton(QStringLiteral("Open File %1").arg(k + 1), this);
-        OpenButton[k]->setObjectName(QStringLiteral("Button%1").arg(k + 1));
-        grid->addWidget(FileEdit[k], k, 1);
-        grid->addWidget(OpenButton[k], k, 2);
-        connect(OpenButton[k], &QPushButton::clicked, this, [this, k] { OpenFileClick(k); });
-    }
-    grid->addWidget(benches, 0, 0, 4, 1);
+    Benches = new BenchFileRows(this);
+    connect(Benches, &BenchFileRows::TicksChanged, this, &ParameterTransferWindow::BenchBoxClick);
+    connect(Benches, &BenchFileRows::OpenFileClicked, this, &ParameterTransferWindow::OpenFileClick);
+    grid->addWidget(Benches, 0, 0, 4, 3);
 
     auto* mode = new QGroupBox(QStringLiteral("Download to Bench/ Upload from Bench"), this);
     mode->setObjectName(QStringLiteral("DownloadUploadRG"));
@@ -128,18 +114,16 @@ void ParameterTransferWindow::BuildControls()
 
 void ParameterTransferWindow::UpdateBenchSelection()
 {
-    for (int k = 0; k < 4; ++k) {
-        BB[k]->setEnabled(host_.BenchSwitchedOn(k));
-        if (BB[k]->isEnabled())
-            BB[k]->setChecked(true);
-    }
-    BenchBoxClick();
+    std::array<bool, 4> on{};
+    for (int k = 0; k < 4; ++k)
+        on[size_t(k)] = host_.BenchSwitchedOn(k);
+    Benches->UpdateBenchSelection(on); // and BenchBoxClick through TicksChanged
 }
 
 void ParameterTransferWindow::BenchBoxClick()
 {
     for (int k = 0; k < 4; ++k)
-        transfer_.BenchFlags[size_t(k)] = BB[k]->isEnabled() && BB[k]->isChecked();
+        transfer_.BenchFlags[size_t(k)] = Benches->Ticked(k);
 }
 
 void ParameterTransferWindow::OpenFileClick(int k)
@@ -149,14 +133,14 @@ void ParameterTransferWindow::OpenFileClick(int k)
     if (path.isEmpty())
         return;
     transfer_.ParamFileNames[size_t(k)] = path;
-    FileEdit[k]->setText(QFileInfo(path).fileName());
+    Benches->FileEdit[size_t(k)]->setText(QFileInfo(path).fileName());
 }
 
 void ParameterTransferWindow::OKBtnClick()
 {
     if (UploadRadio->isChecked()) {
         for (int k = 0; k < 4; ++k)
-            transfer_.ParamFileNames[size_t(k)] = FileEdit[k]->text();
+            transfer_.ParamFileNames[size_t(k)] = Benches->FileEdit[size_t(k)]->text();
         bool ok = false;
         const int last = NumParamEdit->text().trimmed().toInt(&ok);
         if (ok) {
@@ -188,11 +172,3 @@ std::string ParameterTransferWindow::ParamName(int number)
 }
 
 int64_t ParameterTransferWindow::NowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
-
-void ParameterTransferWindow::SendLoad(int bench, uint16_t number) { host_.BenchLink().Benches[bench].RequestLoadFlashParameters(number); }
-void ParameterTransferWindow::SendRead(int bench, uint16_t number) { host_.BenchLink().Benches[bench].RequestReadFlashParameters(number); }
-void ParameterTransferWindow::SendWrite(int bench, uint16_t number, const uint8_t* text, int length)
-{
-    host_.BenchLink().Benches[bench].RequestWriteFlashParameters(number, text, length);
-}
-void ParameterTransferWindow::SendStore(int bench, uint16_t number) { host_.BenchLink().Benches[bench].RequestStoreFlashParameters(number); }

@@ -8,11 +8,12 @@
 
 #include "ui/common/bench_window.h"
 #include "link/link_listener.h"
+#include "service/link_param_requests.h"
 #include "service/param_transfer.h"
 
+class BenchFileRows;
 class BenchHost;
 class IServiceDialogs;
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,9 +45,7 @@ public:
     // The file dialogs and the overwrite question (tests put their own in).
     IServiceDialogs* Dialogs = nullptr;
 
-    std::array<QCheckBox*, 4> BB{};
-    std::array<QLineEdit*, 4> FileEdit{};
-    std::array<QPushButton*, 4> OpenButton{};
+    BenchFileRows* Benches = nullptr;
     QRadioButton* DownloadRadio = nullptr;
     QRadioButton* UploadRadio = nullptr;
     QLineEdit* NumParamEdit = nullptr;
@@ -69,13 +68,11 @@ private:
     bool AskOverwrite() override;
     std::string ParamName(int number) override;
     int64_t NowSeconds() override;
-    void SendLoad(int bench, uint16_t number) override;
-    void SendRead(int bench, uint16_t number) override;
-    void SendWrite(int bench, uint16_t number, const uint8_t* text, int length) override;
-    void SendStore(int bench, uint16_t number) override;
 
     BenchHost& host_;
     ParameterEditor* parameters_;
     std::unique_ptr<IServiceDialogs> ownDialogs_;
+    // Loads straight to the link: the parameter editor reads each loaded parameter back.
+    LinkParamRequests requests_;
     ParamTransfer transfer_;
 };

@@ -3,7 +3,7 @@
 // message is given and logging stops with the Stop line written.
 #include "programs/halyard-log/headless_logger.h"
 #include "support/main_fixture.h"
-#include "scripted_replies.h"
+#include "support/scripted_replies.h"
 #include "sim/sim_server.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // and the rows going on; with --rotate it goes on in the file it was in, which rotates once it
 // holds the line limit, not the limit again on top of what it held.
 #include "programs/halyard-log/headless_logger.h"
-#include "scripted_replies.h"
+#include "support/scripted_replies.h"
 #include "service_fixture.h"
 #include "support/main_fixture.h"
 #include "support/process_signal.h"

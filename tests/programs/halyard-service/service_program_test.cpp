@@ -24,6 +24,7 @@
 #include <random>
 
 #include "support/cal_fixture.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/parameter_transfer_window.h"
 #include "link/com_port.h"
 #include "support/fake_host.h"
@@ -421,7 +422,7 @@ TEST_F(ServiceProgramTest, UploadWritesTheSameFileAsTheWindow)
         editor.UpdateBenchSelection();
         window.UpdateBenchSelection();
         window.show();
-        window.FileEdit[0]->setText(QDir(Work).filePath(QStringLiteral("window.par")));
+        window.Benches->FileEdit[0]->setText(QDir(Work).filePath(QStringLiteral("window.par")));
         window.NumParamEdit->setText(QStringLiteral("60"));
         window.UploadRadio->setChecked(true);
         window.OKBtn->click();

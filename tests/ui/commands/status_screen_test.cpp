@@ -64,7 +64,7 @@ struct ScreenFixture : ::testing::Test {
         host.SwitchedOn = on;
         window.UpdateBenchSelection();
     }
-    void Click(int k) { window.GrpBench->BB[k]->click(); }
+    void Click(int k) { window.BenchGroup->Button[k]->click(); }
     QString Text(const char* field) const { return window.Field(field)->text(); }
 };
 
@@ -170,8 +170,8 @@ TEST_F(StatusScreenTest, BenchSelectionFollowsTheActiveBoxes)
             Click(s.click);
         EXPECT_EQ(window.SelectedBench(), s.selected);
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(window.GrpBench->BB[k]->isEnabled(), s.on[k]) << k;
-            EXPECT_EQ(window.GrpBench->BB[k]->isChecked(), k == s.selected) << k;
+            EXPECT_EQ(window.BenchGroup->Button[k]->isEnabled(), s.on[k]) << k;
+            EXPECT_EQ(window.BenchGroup->Button[k]->isChecked(), k == s.selected) << k;
         }
     }
 }
@@ -179,7 +179,7 @@ TEST_F(StatusScreenTest, BenchSelectionFollowsTheActiveBoxes)
 TEST_F(StatusScreenTest, ControlsAreNamedCaptionedAndLabelled)
 {
     EXPECT_EQ(window.windowTitle(), "Status");
-    EXPECT_EQ(window.GrpBench->title(), "Kestrel");
+    EXPECT_EQ(window.BenchGroup->title(), "Kestrel");
     EXPECT_EQ(window.UpdateBtn->text(), "Update");
     EXPECT_EQ(window.findChild<QGroupBox*>("SystemStatus")->title(), "System Status");
     EXPECT_EQ(window.findChild<QGroupBox*>("GroupBox3")->title(), "Data Status 1, 2");
@@ -194,8 +194,8 @@ TEST_F(StatusScreenTest, ControlsAreNamedCaptionedAndLabelled)
         EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
     EXPECT_EQ(window.findChild<QLabel*>("ProcInProgressLabel")->text(), "Proc In Prog");
     EXPECT_EQ(window.findChild<QLabel*>("ProcInProgressLabel")->buddy(), window.Field("ProcInProgressEdit"));
-    ExpectBenchButtonsFit(*window.GrpBench);
-    EXPECT_FALSE(window.GrpBench->geometry().intersects(window.UpdateBtn->geometry()));
+    ExpectBenchButtonsFit(*window.BenchGroup);
+    EXPECT_FALSE(window.BenchGroup->geometry().intersects(window.UpdateBtn->geometry()));
     EXPECT_TRUE(window.rect().contains(window.UpdateBtn->geometry()));
 }
 
@@ -362,7 +362,7 @@ TEST_F(EngineeringScreen, ClosingWithoutBenchSendsNothingAndDoesNotWait)
 TEST_F(EngineeringScreen, ControlsAreNamedCaptionedAndLabelled)
 {
     EXPECT_EQ(window.windowTitle(), "Service Errors");
-    EXPECT_EQ(window.GrpBench->title(), "Bench");
+    EXPECT_EQ(window.BenchGroup->title(), "Bench");
     EXPECT_EQ(window.StartBtn->text(), "Start");
     EXPECT_EQ(window.StopBtn->text(), "Stop");
     EXPECT_TRUE(window.StartBtn->isEnabled());
@@ -376,5 +376,5 @@ TEST_F(EngineeringScreen, ControlsAreNamedCaptionedAndLabelled)
     for (QLabel* l : window.findChildren<QLabel*>())
         EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
     EXPECT_EQ(window.Field("QSMADTimeoutEdit")->accessibleName(), "QSMADTime");
-    ExpectBenchButtonsFit(*window.GrpBench);
+    ExpectBenchButtonsFit(*window.BenchGroup);
 }

@@ -83,7 +83,7 @@ struct RawIRWindows : ::testing::Test {
         for (int p = 0; p < 4; ++p)
             Block(k, p, cycle, code);
     }
-    const ChartModel& PlotModel() const { return raw->PEGraph->Model(); }
+    const ChartModel& PlotModel() const { return raw->WaveformChart->Model(); }
     bool ChartEmpty() const
     {
         for (int s = 0; s < PlotModel().Subsets(); ++s)
@@ -166,11 +166,11 @@ TEST_F(RawIRWindows, StartAndStopAskTheSelectedBenchForRawOrFilteredBlocks)
     // Another bench: the stream of the old one is stopped first.
     raw->StartClick();
     host.fx.ports[1].TakeSent();
-    raw->Kestrel->BB[0]->click();
+    raw->Kestrel->Button[0]->click();
     EXPECT_EQ(raw->SelectedBench, 0);
     EXPECT_EQ(host.fx.ports[1].TakeSent(), kStop42);
     // Re-clicking the chosen bench is no change: nothing is sent.
-    raw->Kestrel->BB[0]->click();
+    raw->Kestrel->Button[0]->click();
     EXPECT_TRUE(host.fx.ports[0].TakeSent().empty());
 
     // Without a bench nothing is sent and the buttons stay.

@@ -22,10 +22,12 @@
 #include "support/cal_fixture.h"
 #include "link/com_port.h"
 #include "support/fake_host.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/calibration_window.h"
 #include "ui/service/parameter_editor.h"
 #include "ui/service/firmware_upgrade_window.h"
 #include "support/pty_fixture.h"
+#include "support/sim_ports_fixture.h"
 #include "scripted_service_dialogs.h"
 #include "sim/sim_server.h"
 #include "link/ticks.h"
@@ -36,8 +38,7 @@ class CalFirmwareSimTest : public ::testing::Test {
 protected:
     DevicesFolder Devices;
     QTemporaryDir Dir;
-    std::unique_ptr<sim::SimServer> Server;
-    std::unique_ptr<ComPort> Port;
+    SimulatedPorts Sim;
     FakeHost Host;
     ScriptedServiceDialogs Dialogs;
     std::unique_ptr<ParameterEditor> Editor;
@@ -51,16 +52,9 @@ protected:
         qputenv("HALYARD_DRIVE_C", Dir.filePath(QStringLiteral("drive_c")).toLocal8Bit());
         Clock.start();
         Ticks::SetClock([this] { return Clock.elapsed(); });
-        sim::SimServerConfig config;
-        config.devicesDir = Devices.Path();
-        config.benches = 1;
-        Server = std::make_unique<sim::SimServer>(config);
-        QString error;
-        ASSERT_TRUE(Server->Start(&error)) << qPrintable(error);
-        Port = std::make_unique<ComPort>(1);
-        ASSERT_TRUE(Port->Open()) << qPrintable(Port->LastError());
-        Host.TheLink.Benches[0].Setup(Port.get());
-        Port->SetReceiver([this](std::span<const uint8_t> bytes, bool lineError) { Host.TheLink.Receive(0, bytes, lineError); });
+        Sim.Start(Host.TheLink, Devices.Path(), 1);
+        if (HasFatalFailure())
+            return;
         Host.SwitchedOn = {true, false, false, false};
         Host.TheLink.SetBenchStates(&Host);
 
@@ -81,15 +75,12 @@ protected:
         Upgrade.reset();
         Cal.reset();
         Editor.reset();
-        if (Port)
-            Port->Close();
-        if (Server)
-            Server->Stop();
+        Sim.Stop();
         Ticks::SetClock({});
         qunsetenv("HALYARD_DRIVE_C");
     }
 
-    sim::SimBench& Bench() { return Server->Link(0)->Bench(); }
+    sim::SimBench& Bench() { return Sim.Bench(0); }
     QString File(const QString& name, const QByteArray& bytes)
     {
         const QString path = Dir.filePath(name);
@@ -104,7 +95,7 @@ protected:
         Cal->SetLoadMode(load);
         Cal->show();
         Dialogs.Paths.push_back(path);
-        Cal->OpenButton[0]->click();
+        Cal->Benches->OpenButton[0]->click();
         CalTexts.clear();
         Cal->OKBtn->click();
         EXPECT_TRUE(WaitFor([this] { return !Cal->Machine().Running(); }, 60000)) << qPrintable(Cal->StateEdit->text());
@@ -130,7 +121,7 @@ TEST_F(CalFirmwareSimTest, LoadCheckAndMismatchThroughTheWindow)
 
     EXPECT_EQ(RunCal(true, calPath), QStringLiteral("Download Successful, Kestrel 1"));
     EXPECT_EQ(Cal->windowTitle(), QStringLiteral("Load Calibration Parameters"));
-    EXPECT_EQ(Cal->FileEdit[0]->text(), QStringLiteral("bench.CAL"));
+    EXPECT_EQ(Cal->Benches->FileEdit[0]->text(), QStringLiteral("bench.CAL"));
     const auto expected = c.Expected();
     for (int n = 0; n < sim::SimParameterStore::kCount; ++n) {
         if (expected.count(n)) {
@@ -164,7 +155,7 @@ TEST_F(CalFirmwareSimTest, OtherModesMenuItemLeavesARunningProcedureAlone)
     const CalFileContent c = CalFileContent::Sample();
     const QString calPath = File(QStringLiteral("bench.CAL"), QByteArray::fromStdString(c.Text(false)));
     Dialogs.Paths.push_back(calPath);
-    Cal->OpenButton[0]->click();
+    Cal->Benches->OpenButton[0]->click();
     Cal->show();
     struct Case {
         bool Load;

@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "ui/common/bench_buttons.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/calibration_window.h"
 #include "ui/service/firmware_upgrade_window.h"
 #include "support/pty_fixture.h"
@@ -49,8 +50,8 @@ TEST_F(ServiceMenusTest, EntriesOpenTheRealWindowsInTheirModes)
     EXPECT_TRUE(cal->isVisible());
     EXPECT_EQ(cal->windowTitle(), QStringLiteral("Load Calibration Parameters"));
     EXPECT_TRUE(cal->Machine().LoadMode);
-    EXPECT_TRUE(cal->BB[0]->isEnabled() && cal->BB[0]->isChecked());
-    EXPECT_FALSE(cal->BB[1]->isEnabled());
+    EXPECT_TRUE(cal->Benches->BenchBox[0]->isEnabled() && cal->Benches->BenchBox[0]->isChecked());
+    EXPECT_FALSE(cal->Benches->BenchBox[1]->isEnabled());
     Trigger("CheckCalConstants1");
     EXPECT_EQ(cal->windowTitle(), QStringLiteral("Check Calibration Parameters"));
     EXPECT_FALSE(cal->Machine().LoadMode);

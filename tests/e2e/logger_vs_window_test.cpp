@@ -4,7 +4,7 @@
 #include "support/main_fixture.h"
 #include "ui/main/main_window.h"
 #include "ui/common/radio_group.h"
-#include "scripted_replies.h"
+#include "support/scripted_replies.h"
 #include "sim/sim_server.h"
 
 #include <QAction>

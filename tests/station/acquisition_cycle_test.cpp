@@ -1,3 +1,5 @@
+// The acquisition cycle: data requests, the command dialog's pending command, automatic zero and
+// the shutdown, over in-memory ports.
 #include <QElapsedTimer>
 #include "station/acquisition_cycle.h"
 #include "link/link.h"

@@ -16,11 +16,13 @@
 #include <deque>
 
 #include "ui/common/bench_buttons.h"
+#include "ui/service/bench_file_rows.h"
 #include "ui/service/parameter_transfer_window.h"
 #include "link/com_port.h"
 #include "support/fake_host.h"
 #include "ui/service/parameter_editor.h"
 #include "support/pty_fixture.h"
+#include "support/sim_ports_fixture.h"
 #include "scripted_service_dialogs.h"
 #include "sim/sim_server.h"
 #include "link/ticks.h"
@@ -31,8 +33,7 @@ class ParamSimTest : public ::testing::Test {
 protected:
     DevicesFolder Devices;
     QTemporaryDir Dir;
-    std::unique_ptr<sim::SimServer> Server;
-    std::array<std::unique_ptr<ComPort>, 2> Ports;
+    SimulatedPorts Sim;
     FakeHost Host;
     ScriptedServiceDialogs Dialogs;
     std::unique_ptr<ParameterEditor> Editor;
@@ -45,19 +46,9 @@ protected:
         qputenv("HALYARD_DRIVE_C", Dir.filePath(QStringLiteral("drive_c")).toLocal8Bit());
         Clock.start();
         Ticks::SetClock([this] { return Clock.elapsed() + OffsetMs; });
-        sim::SimServerConfig config;
-        config.devicesDir = Devices.Path();
-        config.benches = 2;
-        Configure(config);
-        Server = std::make_unique<sim::SimServer>(config);
-        QString error;
-        ASSERT_TRUE(Server->Start(&error)) << qPrintable(error);
-        for (int k = 0; k < 2; ++k) {
-            Ports[k] = std::make_unique<ComPort>(k + 1);
-            ASSERT_TRUE(Ports[k]->Open()) << qPrintable(Ports[k]->LastError());
-            Host.TheLink.Benches[k].Setup(Ports[k].get());
-            Ports[k]->SetReceiver([this, k](std::span<const uint8_t> bytes, bool lineError) { Host.TheLink.Receive(k, bytes, lineError); });
-        }
+        Sim.Start(Host.TheLink, Devices.Path(), 2, [this](sim::SimServerConfig& c) { Configure(c); });
+        if (HasFatalFailure())
+            return;
         Host.SwitchedOn = {true, true, false, false};
         Host.TheLink.SetBenchStates(&Host);
 
@@ -75,28 +66,24 @@ protected:
     {
         Window.reset();
         Editor.reset();
-        for (auto& p : Ports)
-            if (p)
-                p->Close();
-        if (Server)
-            Server->Stop();
+        Sim.Stop();
         Ticks::SetClock({});
         qunsetenv("HALYARD_DRIVE_C");
     }
 
-    sim::SimBench& Bench(int k) { return Server->Link(k)->Bench(); }
+    sim::SimBench& Bench(int k) { return Sim.Bench(k); }
     QString File(const char* name) { return Dir.filePath(QString::fromLatin1(name)); }
     QString State() { return Window->StateEdit->text(); }
     bool Running() { return !Window->OKBtn->isEnabled(); }
     void OnlyBench(int k)
     {
         for (int i = 0; i < 4; ++i)
-            Window->BB[i]->setChecked(i == k && Window->BB[i]->isEnabled());
+            Window->Benches->BenchBox[size_t(i)]->setChecked(i == k && Window->Benches->BenchBox[size_t(i)]->isEnabled());
     }
     void StartUpload(int k, const QString& file, const char* last)
     {
         OnlyBench(k);
-        Window->FileEdit[k]->setText(file);
+        Window->Benches->FileEdit[size_t(k)]->setText(file);
         Window->NumParamEdit->setText(QString::fromLatin1(last));
         Window->UploadRadio->setChecked(true);
         Window->OKBtn->click();
@@ -105,7 +92,7 @@ protected:
     {
         OnlyBench(k);
         Dialogs.Paths.push_back(file);
-        Window->OpenButton[k]->click();
+        Window->Benches->OpenButton[size_t(k)]->click();
         Window->DownloadRadio->setChecked(true);
         Window->OKBtn->click();
     }
@@ -120,7 +107,7 @@ protected:
 
 TEST_F(ParamSimTest, EditorReadsWritesStoresAndLoadsOneParameter)
 {
-    Editor->BenchGroup->BB[0]->click();
+    Editor->BenchGroup->Button[0]->click();
     ASSERT_EQ(Editor->SelectedBench(), 0);
     sim::SimParameterStore& p = Bench(0).Parameters();
     const std::string flashBefore = p.Flash(12);
@@ -161,7 +148,7 @@ TEST_F(ParamSimTest, UploadOneBenchAndDownloadItIntoAnother)
     EXPECT_EQ(State(), QStringLiteral(" Successful  Upload"));
 
     StartDownload(1, File("bench1.CAL"));
-    EXPECT_EQ(Window->FileEdit[1]->text(), QStringLiteral("bench1.CAL"));
+    EXPECT_EQ(Window->Benches->FileEdit[1]->text(), QStringLiteral("bench1.CAL"));
     ASSERT_TRUE(WaitForEnd(240000)) << qPrintable(State());
     EXPECT_EQ(State(), QStringLiteral(" Successful  Download"));
     EXPECT_EQ(Bench(1).Parameters().FlashImage(), Bench(0).Parameters().FlashImage());

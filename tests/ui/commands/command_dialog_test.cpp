@@ -96,7 +96,7 @@ TEST_F(DialogTest, OpensWithTheCommandsCaptionAndPanel)
     EXPECT_TRUE(dlg->RadioGroup[1]->Button(0)->isChecked());
     EXPECT_EQ(dlg->findChild<QLineEdit*>(QStringLiteral("Edit12")), E(12));
     EXPECT_NE(dlg->findChild<QRadioButton*>(QStringLiteral("BB4")), nullptr);
-    ExpectBenchButtonsFit(*dlg->GrpBench);
+    ExpectBenchButtonsFit(*dlg->BenchGroup);
 }
 
 TEST_F(DialogTest, SendWithoutABenchOnlyTellsTheUser)
@@ -242,7 +242,7 @@ TEST_F(DialogTest, LeftOverReplyFlagIsNotShownAsANewReply)
     // Bench 1 selected; its Misc Data answer comes after the dialog gave up.
     host.SwitchedOn = {true, true, false, false};
     dlg->UpdateBenchSelection();
-    dlg->GrpBench->BB[0]->click();
+    dlg->BenchGroup->Button[0]->click();
     ASSERT_EQ(dlg->SelectedBench(), 0);
     host.Choose(0x05);
     SendAndTick(0);
@@ -278,14 +278,14 @@ TEST_F(DialogTest, BenchButtonsFollowTheActiveBoxes)
     host.SetSwitchedOn(0, false);
     EXPECT_EQ(dlg->SelectedBench(), 2);
     EXPECT_TRUE(dlg->BenchButtonOn(2));
-    EXPECT_FALSE(dlg->GrpBench->BB[0]->isEnabled());
+    EXPECT_FALSE(dlg->BenchGroup->Button[0]->isEnabled());
     host.SetSwitchedOn(2, false);
     EXPECT_EQ(dlg->SelectedBench(), -1);
 
     // The command goes to the bench whose button is on.
     host.SetSwitchedOn(1, true);
     host.SetSwitchedOn(3, true);
-    dlg->GrpBench->BB[1]->click();
+    dlg->BenchGroup->Button[1]->click();
     host.Choose(0x16);
     EXPECT_EQ(SendAndTick(1), (std::vector<uint8_t>{0x16}));
     EXPECT_TRUE(ports[3].TakeSent().empty());
@@ -299,14 +299,14 @@ TEST_F(DialogTest, BenchClickRebuildsThePanel)
     E(2)->setText(QStringLiteral("99"));
     dlg->AckNakEdit->setText(QStringLiteral("old"));
     ASSERT_EQ(dlg->SelectedBench(), 0);
-    dlg->GrpBench->BB[1]->click();
+    dlg->BenchGroup->Button[1]->click();
     EXPECT_EQ(dlg->SelectedBench(), 1);
     EXPECT_EQ(E(2)->text(), QStringLiteral("0"));
     EXPECT_TRUE(AckNak().isEmpty());
 
     // Clicking the bench already chosen keeps what the user typed.
     E(2)->setText(QStringLiteral("99"));
-    dlg->GrpBench->BB[1]->click();
+    dlg->BenchGroup->Button[1]->click();
     EXPECT_EQ(E(2)->text(), QStringLiteral("99"));
 }
 

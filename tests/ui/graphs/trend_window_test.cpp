@@ -63,10 +63,10 @@ struct TrendWindows : ::testing::Test {
         g2->ReplyDecoded(k, ReplyKind::DataStatus, RxFrame{});
         g1->ReplyDecoded(k, ReplyKind::DataStatus, RxFrame{});
     }
-    static float LastValue(TrendWindow* w, int subset) { return w->PEGraph->Model().YData(subset, Last); }
+    static float LastValue(TrendWindow* w, int subset) { return w->TrendChart->Model().YData(subset, Last); }
     static bool AllNull(TrendWindow* w)
     {
-        const ChartModel& m = w->PEGraph->Model();
+        const ChartModel& m = w->TrendChart->Model();
         for (int s = 0; s < m.Subsets(); ++s)
             for (int i = 0; i < m.Points(); ++i)
                 if (!m.IsNull(m.YData(s, i)))
@@ -81,7 +81,7 @@ TEST_F(TrendWindows, SetUpMatchesTheirCaptionsAndCharts)
 {
     EXPECT_EQ(g1->windowTitle(), "FGraph1");
     EXPECT_EQ(g2->windowTitle(), "Main Graph Screen");
-    const ChartModel& m1 = g1->PEGraph->Model();
+    const ChartModel& m1 = g1->TrendChart->Model();
     EXPECT_EQ(m1.Subsets(), 4);
     EXPECT_EQ(m1.Points(), 130);
     EXPECT_EQ(m1.NullDataValue(), -11.0f);
@@ -90,7 +90,7 @@ TEST_F(TrendWindows, SetUpMatchesTheirCaptionsAndCharts)
     EXPECT_TRUE(m1.OnRightAxis(2));
     EXPECT_EQ(m1.YAxis(0).Label, "CO2, O2 in %");
     EXPECT_EQ(m1.RightAxis.Label, "Freon, NO in ppm");
-    const ChartModel& m2 = g2->PEGraph->Model();
+    const ChartModel& m2 = g2->TrendChart->Model();
     EXPECT_EQ(m2.Subsets(), 1); // only CO2 ticked by default
     EXPECT_EQ(m2.NullDataValue(), -10.0f);
     EXPECT_EQ(m2.YAxis(0).Max, 20.0);
@@ -114,12 +114,12 @@ TEST_F(TrendWindows, OnePointPerReplyWithElapsedSecondsAsLabel)
     EXPECT_FLOAT_EQ(LastValue(g1.get(), 3), 300.0f);
     EXPECT_FLOAT_EQ(LastValue(g2.get(), 0), 12.34f);
     for (TrendWindow* w : Windows())
-        EXPECT_EQ(w->PEGraph->Model().PointLabel(Last), "        42");
+        EXPECT_EQ(w->TrendChart->Model().PointLabel(Last), "        42");
     EXPECT_FALSE(g1->NewData[0]);
     EXPECT_FALSE(g2->NewData[0]);
     // Only new data makes a point.
     g1->BenchData(0);
-    EXPECT_EQ(g1->PEGraph->Model().FirstKey(), 1);
+    EXPECT_EQ(g1->TrendChart->Model().FirstKey(), 1);
 }
 
 TEST_F(TrendWindows, NoPointWhileStoppedFrozenHiddenOrWithoutBench)
@@ -151,7 +151,7 @@ TEST_F(TrendWindows, NoPointWhileStoppedFrozenHiddenOrWithoutBench)
         DataReply(0, 600, 0, 0, 0);
         EXPECT_FLOAT_EQ(LastValue(g1.get(), 0), 6.0f) << c.name;
         EXPECT_FLOAT_EQ(LastValue(g2.get(), 0), 6.0f) << c.name;
-        EXPECT_TRUE(g1->PEGraph->Model().IsNull(g1->PEGraph->Model().YData(0, Last - 1))) << c.name;
+        EXPECT_TRUE(g1->TrendChart->Model().IsNull(g1->TrendChart->Model().YData(0, Last - 1))) << c.name;
         for (TrendWindow* w : Windows())
             w->ClearBtn->click();
     }
@@ -175,7 +175,7 @@ TEST_F(TrendWindows, NoPointWhileStoppedFrozenHiddenOrWithoutBench)
 
 TEST_F(TrendWindows, HCDivisorScalesFreon)
 {
-    g2->HC->click();
+    g2->Freon->click();
     for (bool divisor100 : {false, true}) {
         host.Divisor100 = divisor100;
         DataReply(0, 0, 0, 2500, 0);
@@ -191,17 +191,17 @@ TEST_F(TrendWindows, HCDivisorScalesFreon)
 TEST_F(TrendWindows, Graph2WithOnlyO2HasOneFullHeightAxisAndClamps)
 {
     g2->CO2->click(); // off: none left, chart unchanged
-    EXPECT_EQ(g2->PEGraph->Model().Subsets(), 1);
+    EXPECT_EQ(g2->TrendChart->Model().Subsets(), 1);
     g2->O2->click();
-    const ChartModel& m = g2->PEGraph->Model();
+    const ChartModel& m = g2->TrendChart->Model();
     ASSERT_EQ(m.Subsets(), 1);
     EXPECT_EQ(m.AxisCount(), 1);
     EXPECT_DOUBLE_EQ(m.AxisProportion(0), 1.0);
     EXPECT_EQ(m.YAxis(0).Label, "O2");
     EXPECT_EQ(m.SubsetLabel(0), "O2");
     EXPECT_EQ(m.SubsetColor(0), QColor(128, 128, 0));
-    EXPECT_EQ(g2->PEGraph->AxisRect(0)->axis(QCPAxis::atLeft)->range().upper, 25.0);
-    EXPECT_EQ(g2->PEGraph->AxisRect(1), nullptr);
+    EXPECT_EQ(g2->TrendChart->AxisRect(0)->axis(QCPAxis::atLeft)->range().upper, 25.0);
+    EXPECT_EQ(g2->TrendChart->AxisRect(1), nullptr);
 
     struct Case {
         int rawO2;
@@ -227,7 +227,7 @@ TEST_F(TrendWindows, Graph2DrawsReadingsOnTheNullValueAtTheMinimum)
         g2->ApplyButton->click();
         DataReply(0, c.rawCO2, 0, 0, 0);
         const float v = LastValue(g2.get(), 0);
-        EXPECT_FALSE(g2->PEGraph->Model().IsNull(v)) << c.min << " " << c.rawCO2;
+        EXPECT_FALSE(g2->TrendChart->Model().IsNull(v)) << c.min << " " << c.rawCO2;
         EXPECT_FLOAT_EQ(v, c.drawn) << c.min << " " << c.rawCO2;
     }
     g2->ClearBtn->click(); // the null value still empties the view
@@ -237,14 +237,14 @@ TEST_F(TrendWindows, Graph2DrawsReadingsOnTheNullValueAtTheMinimum)
 TEST_F(TrendWindows, Graph2StacksEnabledChannelsInItsOrder)
 {
     g2->NO->click();
-    g2->HC->click();
-    const ChartModel& m = g2->PEGraph->Model();
+    g2->Freon->click();
+    const ChartModel& m = g2->TrendChart->Model();
     ASSERT_EQ(m.Subsets(), 3);
     EXPECT_EQ(m.SubsetLabel(0), "CO2");
     EXPECT_EQ(m.SubsetLabel(1), "Freon");
     EXPECT_EQ(m.SubsetLabel(2), "NO");
     EXPECT_DOUBLE_EQ(m.AxisProportion(2), 0.5);
-    EXPECT_EQ(g2->PEGraph->Graph(2)->valueAxis(), g2->PEGraph->AxisRect(2)->axis(QCPAxis::atLeft));
+    EXPECT_EQ(g2->TrendChart->Graph(2)->valueAxis(), g2->TrendChart->AxisRect(2)->axis(QCPAxis::atLeft));
     DataReply(0, 500, 0, 10, 20);
     EXPECT_FLOAT_EQ(LastValue(g2.get(), 0), 5.0f);
     EXPECT_FLOAT_EQ(LastValue(g2.get(), 1), 10.0f);
@@ -254,25 +254,25 @@ TEST_F(TrendWindows, Graph2StacksEnabledChannelsInItsOrder)
 TEST_F(TrendWindows, Graph2TickLabelsOfStackedAxesNeverOverlap)
 {
     // All four channels stacked in the window as it opens: short axes get fewer ticks.
-    g2->HC->click();
+    g2->Freon->click();
     g2->O2->click();
     g2->NO->click();
-    ASSERT_EQ(g2->PEGraph->Model().AxisCount(), 4);
+    ASSERT_EQ(g2->TrendChart->Model().AxisCount(), 4);
     QApplication::processEvents();
-    g2->PEGraph->Plot()->replot(); // the first lays out the axes, the second ticks them
-    g2->PEGraph->Plot()->replot();
+    g2->TrendChart->Plot()->replot(); // the first lays out the axes, the second ticks them
+    g2->TrendChart->Plot()->replot();
     for (int a = 0; a < 4; ++a) {
-        QCPAxis* axis = g2->PEGraph->AxisRect(a)->axis(QCPAxis::atLeft);
+        QCPAxis* axis = g2->TrendChart->AxisRect(a)->axis(QCPAxis::atLeft);
         const int labelHeight = QFontMetrics(axis->tickLabelFont()).height();
         QList<double> pixels;
         for (double tick : axis->tickVector())
             if (axis->range().contains(tick))
                 pixels << axis->coordToPixel(tick);
-        ASSERT_GE(pixels.size(), 2) << "axis " << a << " is " << g2->PEGraph->AxisRect(a)->height() << " px";
+        ASSERT_GE(pixels.size(), 2) << "axis " << a << " is " << g2->TrendChart->AxisRect(a)->height() << " px";
         std::sort(pixels.begin(), pixels.end());
         for (int i = 1; i < pixels.size(); ++i)
             EXPECT_GE(pixels[i] - pixels[i - 1], labelHeight) << "axis " << a << ", " << pixels.size() << " ticks in "
-                                                              << g2->PEGraph->AxisRect(a)->height() << " px";
+                                                              << g2->TrendChart->AxisRect(a)->height() << " px";
     }
 }
 
@@ -280,8 +280,8 @@ TEST_F(TrendWindows, ChannelBoxAndApplyEmptyGraph2)
 {
     DataReply(0, 500, 0, 0, 0);
     ASSERT_FALSE(AllNull(g2.get()));
-    g2->HC->click();
-    EXPECT_EQ(g2->PEGraph->Model().Subsets(), 2);
+    g2->Freon->click();
+    EXPECT_EQ(g2->TrendChart->Model().Subsets(), 2);
     EXPECT_TRUE(AllNull(g2.get()));
 
     DataReply(0, 500, 0, 0, 0);
@@ -289,16 +289,16 @@ TEST_F(TrendWindows, ChannelBoxAndApplyEmptyGraph2)
     g2->ApplyButton->click();
     EXPECT_TRUE(AllNull(g2.get()));
     EXPECT_EQ(g2->ChannelMax[StackedTrendWindow::kCO2], 5.0f);
-    EXPECT_EQ(g2->PEGraph->Model().YAxis(0).Max, 5.0);
+    EXPECT_EQ(g2->TrendChart->Model().YAxis(0).Max, 5.0);
 
     // Graph 1 keeps its data on Apply and only takes the new ranges.
     DataReply(0, 500, 0, 0, 0);
     g1->HCNOMaxEdit->setText("3000");
     g1->O2->click();
     EXPECT_FLOAT_EQ(LastValue(g1.get(), 0), 5.0f);
-    EXPECT_EQ(g1->PEGraph->Model().RightAxis.Max, 3000.0);
+    EXPECT_EQ(g1->TrendChart->Model().RightAxis.Max, 3000.0);
     EXPECT_FALSE(g1->ChannelEnabled[kTrendO2]);
-    EXPECT_EQ(g1->PEGraph->Model().Subsets(), 4); // all four still drawn
+    EXPECT_EQ(g1->TrendChart->Model().Subsets(), 4); // all four still drawn
 }
 
 TEST_F(TrendWindows, ChoosingAnotherBenchEmptiesTheChart)
@@ -311,9 +311,9 @@ TEST_F(TrendWindows, ChoosingAnotherBenchEmptiesTheChart)
     DataReply(0, 500, 100, 0, 0);
     for (TrendWindow* w : Windows()) {
         ASSERT_FALSE(AllNull(w));
-        w->Kestrel->BB[0]->click(); // the bench already chosen: nothing changes
+        w->Kestrel->Button[0]->click(); // the bench already chosen: nothing changes
         EXPECT_FALSE(AllNull(w));
-        w->Kestrel->BB[1]->click();
+        w->Kestrel->Button[1]->click();
         EXPECT_EQ(w->SelectedBench(), 1);
         EXPECT_TRUE(AllNull(w));
     }
@@ -326,7 +326,7 @@ TEST_F(TrendWindows, ChoosingAnotherBenchEmptiesTheChart)
 TEST_F(TrendWindows, CloseWritesSettingsThenStops)
 {
     g1->CO2COO2MaxEdit->setText("50");
-    g2->HC->click();
+    g2->Freon->click();
     g2->HCMaxEdit->setText("40");
     for (TrendWindow* w : Windows()) {
         w->CloseWindow();
@@ -342,9 +342,9 @@ TEST_F(TrendWindows, CloseWritesSettingsThenStops)
     // A new run reads them back.
     Create();
     EXPECT_EQ(g1->CO2COO2MaxEdit->text(), "50");
-    EXPECT_EQ(g1->PEGraph->Model().YAxis(0).Max, 50.0);
-    EXPECT_TRUE(g2->HC->isChecked());
-    EXPECT_EQ(g2->PEGraph->Model().Subsets(), 2);
+    EXPECT_EQ(g1->TrendChart->Model().YAxis(0).Max, 50.0);
+    EXPECT_TRUE(g2->Freon->isChecked());
+    EXPECT_EQ(g2->TrendChart->Model().Subsets(), 2);
     EXPECT_EQ(g2->ChannelMax[StackedTrendWindow::kFreon], 40.0f);
 }
 
@@ -364,12 +364,12 @@ TEST_F(TrendWindows, SettingsFromACommaLocaleAreIgnoredUnderADotLocale)
     EXPECT_EQ(g1->CO2COO2MaxEdit->text(), "100");
     EXPECT_EQ(g2->CO2MaxEdit->text(), "20");
     EXPECT_FALSE(g2->O2->isChecked());
-    EXPECT_EQ(g2->PEGraph->Model().Subsets(), 1);
+    EXPECT_EQ(g2->TrendChart->Model().Subsets(), 1);
 
     host.Dot = false;
     Create();
     EXPECT_EQ(g1->CO2COO2MaxEdit->text(), "12,5");
-    EXPECT_EQ(g1->PEGraph->Model().YAxis(0).Max, 12.5);
+    EXPECT_EQ(g1->TrendChart->Model().YAxis(0).Max, 12.5);
     EXPECT_TRUE(g2->O2->isChecked());
     EXPECT_EQ(g2->ChannelMax[StackedTrendWindow::kCO2], 7.5f);
 }
@@ -405,7 +405,7 @@ TEST_F(TrendWindows, RenderedWindowsShowTheirCurves)
     } shots[] = {{g1.get(), "graph1_render.png"}, {g2.get(), "graph2_render.png"}};
     for (const Shot& s : shots) {
         s.window->resize(900, 600);
-        s.window->PEGraph->Plot()->replot();
+        s.window->TrendChart->Plot()->replot();
         const QPixmap image = s.window->grab();
         image.save(QString::fromLatin1(s.file));
         EXPECT_GT(CountColour(image, QColor(0, 0, 255)), 40) << s.file;      // CO2 line

@@ -15,18 +15,9 @@
 #include "support/fake_host.h"
 #include "ui/service/parameter_editor.h"
 #include "support/memory_port.h"
+#include "support/ack_frame.h"
 
 namespace {
-
-RxFrame Reply(uint8_t code, const std::string& text = {})
-{
-    RxFrame f;
-    f.Start = kAck;
-    f.Code = code;
-    f.Length = uint8_t(text.size());
-    std::copy(text.begin(), text.end(), f.Data.begin());
-    return f;
-}
 
 struct EditorTest : ::testing::Test {
     QTemporaryDir Dir;
@@ -99,7 +90,7 @@ TEST_F(EditorTest, StartsWithTheListAndParameterOne)
     EXPECT_EQ(Editor->ColumnEdit->text(), QStringLiteral("10"));
     EXPECT_FALSE(Editor->FlashStoreAllowed);
     EXPECT_EQ(Editor->SelectedBench(), 0);
-    EXPECT_TRUE(Editor->BenchGroup->BB[0]->isChecked());
+    EXPECT_TRUE(Editor->BenchGroup->Button[0]->isChecked());
 }
 
 TEST_F(EditorTest, StoreButtonAtOpeningFollowsTheMarker)
@@ -245,7 +236,7 @@ TEST_F(EditorTest, ReadRepliesShowInColumns)
     for (const auto& c : cases) {
         Editor->ValueText->clear();
         Editor->ColumnEdit->setText(QString::fromLatin1(c.Columns));
-        Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x49, c.Reply));
+        Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x49, c.Reply));
         EXPECT_EQ(Editor->ValueText->toPlainText(), c.Memo) << c.What;
         EXPECT_EQ(Editor->LastParamText(), QByteArray::fromStdString(c.Reply)) << c.What;
     }
@@ -254,12 +245,12 @@ TEST_F(EditorTest, ReadRepliesShowInColumns)
 
 TEST_F(EditorTest, BadColumnCountDropsTheReply)
 {
-    Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x49, "7,8"));
+    Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x49, "7,8"));
     for (const char* columns : {"0", "21", "x", ""}) {
         Host.Sink.Shown.clear();
         Editor->ValueText->setPlainText(QStringLiteral("before"));
         Editor->ColumnEdit->setText(QString::fromLatin1(columns));
-        Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x49, "1,2"));
+        Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x49, "1,2"));
         EXPECT_EQ(Messages(), QStringList{QStringLiteral("Check Number of Columns")}) << columns;
         EXPECT_EQ(Host.Sink.Shown[0].Caption, QStringLiteral("Information"));
         EXPECT_EQ(Editor->ValueText->toPlainText(), QStringLiteral("before")) << columns;
@@ -283,7 +274,7 @@ TEST_F(EditorTest, StoreButtonAfterAWrite)
         Editor->ReadButton->click(); // disables it
         EXPECT_FALSE(Editor->StoreBtn->isEnabled());
         Editor->CurrentParam = uint16_t(c.Param);
-        Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x48));
+        Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x48));
         EXPECT_EQ(Editor->StoreBtn->isEnabled(), c.Enabled) << c.Marker << " " << c.Param;
     }
 }
@@ -294,9 +285,9 @@ TEST_F(EditorTest, LoadReplyReadsTheLoadedNumberBack)
     Host.TheLink.Benches[0].RequestLoadFlashParameters(77);
     EXPECT_EQ(Editor->CurrentParam, 77);
     Requests();
-    Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x55));
+    Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x55));
     EXPECT_EQ(Requests(), (std::vector<std::vector<uint8_t>>{{0x49, 0, 77}}));
-    Editor->ReplyDecoded(0, ReplyKind::FlashParam, Reply(0x54));
+    Editor->ReplyDecoded(0, ReplyKind::FlashParam, AckFrame(0x54));
     EXPECT_TRUE(Requests().empty());
 }
 
@@ -307,11 +298,11 @@ TEST_F(EditorTest, LoadIsReadBackFromTheBenchThatLoadedIt)
     Host.TheLink.Benches[1].Setup(&second);
     Host.SwitchedOn = {true, true, false, false};
     Editor->UpdateBenchSelection();
-    Editor->BenchGroup->BB[0]->click();
+    Editor->BenchGroup->Button[0]->click();
     Host.TheLink.Benches[1].RequestLoadFlashParameters(12);
     second.TakeSent();
     Requests();
-    Editor->ReplyDecoded(1, ReplyKind::FlashParam, Reply(0x55));
+    Editor->ReplyDecoded(1, ReplyKind::FlashParam, AckFrame(0x55));
     EXPECT_TRUE(Requests().empty()) << "nothing goes to the bench chosen in the editor";
     const std::vector<uint8_t> sent = second.TakeSent();
     ASSERT_GE(sent.size(), 5u);
@@ -323,15 +314,15 @@ TEST_F(EditorTest, BenchButtonClearsTheMemo)
     Host.SwitchedOn = {true, true, false, false};
     Editor->UpdateBenchSelection();
     Editor->ValueText->setPlainText(QStringLiteral("old"));
-    Editor->BenchGroup->BB[1]->click();
+    Editor->BenchGroup->Button[1]->click();
     EXPECT_EQ(Editor->SelectedBench(), 1);
     EXPECT_TRUE(Editor->ValueText->toPlainText().isEmpty());
 
     // Clicking the bench already chosen is no change: what the memo shows stays.
     Editor->ValueText->setPlainText(QStringLiteral("read"));
-    Editor->BenchGroup->BB[1]->click();
+    Editor->BenchGroup->Button[1]->click();
     EXPECT_EQ(Editor->ValueText->toPlainText(), QStringLiteral("read"));
-    Editor->BenchGroup->BB[0]->click();
+    Editor->BenchGroup->Button[0]->click();
     EXPECT_EQ(Editor->SelectedBench(), 0);
     EXPECT_TRUE(Editor->ValueText->toPlainText().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "cmds_fake_host.h"
 #include "link/com_port.h"
 #include "support/pty_fixture.h"
+#include "support/sim_ports_fixture.h"
 #include "sim/sim_server.h"
 #include "link/ticks.h"
 
@@ -22,8 +23,7 @@ namespace {
 class SimDialogTest : public ::testing::Test {
 protected:
     DevicesFolder devices; // HALYARD_DEVICES for the test's life
-    std::unique_ptr<sim::SimServer> server;
-    std::unique_ptr<ComPort> port;
+    SimulatedPorts simulated;
     CmdsFakeHost host;
     std::unique_ptr<CommandDialog> dlg;
     QElapsedTimer clock;
@@ -33,18 +33,10 @@ protected:
     {
         clock.start();
         Ticks::SetClock([this] { return clock.elapsed() + offsetMs; });
-        sim::SimServerConfig config;
-        config.devicesDir = devices.Path();
-        config.benches = 1;
-        server = std::make_unique<sim::SimServer>(config);
-        QString error;
-        ASSERT_TRUE(server->Start(&error)) << qPrintable(error);
+        simulated.Start(host.TheLink, devices.Path(), 1);
+        if (HasFatalFailure())
+            return;
         Bench().Model().SetDrift(false);
-
-        port = std::make_unique<ComPort>(1);
-        ASSERT_TRUE(port->Open()) << qPrintable(port->LastError());
-        host.TheLink.Benches[0].Setup(port.get());
-        port->SetReceiver([this](std::span<const uint8_t> bytes, bool lineError) { host.TheLink.Receive(0, bytes, lineError); });
         host.SwitchedOn = {true, false, false, false};
         dlg = std::make_unique<CommandDialog>(host);
         host.Dialog = dlg.get();
@@ -54,15 +46,11 @@ protected:
     {
         host.Dialog = nullptr;
         dlg.reset();
-        if (port)
-            port->Close();
-        port.reset();
-        if (server)
-            server->Stop();
+        simulated.Stop();
         Ticks::SetClock({});
     }
 
-    sim::SimBench& Bench() { return server->Link(0)->Bench(); }
+    sim::SimBench& Bench() { return simulated.Bench(0); }
     QLineEdit* E(int n) { return dlg->Edit[size_t(n - 1)]; }
     QString AckNak() { return dlg->AckNakEdit->text(); }
     bool AckNakRed() { return dlg->AckNakEdit->palette().color(QPalette::Text) == QColor(255, 0, 0); }

@@ -25,7 +25,7 @@ struct Windows {
     Windows()
     {
         // Four channels on graph 2 as well.
-        for (QCheckBox* box : {g2.HC, g2.O2, g2.NO})
+        for (QCheckBox* box : {g2.Freon, g2.O2, g2.NO})
             box->click();
         for (TrendWindow* w : {static_cast<TrendWindow*>(&g1), static_cast<TrendWindow*>(&g2)}) {
             w->resize(900, 600);
@@ -68,7 +68,7 @@ void BM_Graph1AppendAndReplot(benchmark::State& state)
     for (auto _ : state) {
         w->Reply(i++);
         w->g1.BenchData(0);
-        w->g1.PEGraph->Plot()->replot(QCustomPlot::rpImmediateRefresh);
+        w->g1.TrendChart->Plot()->replot(QCustomPlot::rpImmediateRefresh);
     }
     state.SetItemsProcessed(state.iterations());
     Done(w);
