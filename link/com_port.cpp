@@ -305,13 +305,22 @@ void ComPort::DeliverInput(int bytes)
     if (handedOn_ == 0 || !IsOpen())
         return;
     // Taken out before they are handed on: the receiver may run the event loop, and the next beat
-    // must find only bytes that came after these.
-    const QByteArray slice = input_.left(handedOn_);
+    // must find only bytes that came after these. A slice is handed on many times a beat, so its
+    // buffer is kept; one handed on from a nested event loop gets a buffer of its own.
+    const auto* begin = reinterpret_cast<const uint8_t*>(input_.constData());
+    std::vector<uint8_t> nested;
+    std::vector<uint8_t>& slice = delivering_ ? nested : deliveryBuffer_;
+    slice.assign(begin, begin + handedOn_);
     input_.remove(0, handedOn_);
     handedOn_ = 0;
     const bool lineError = std::exchange(lineErrorSeen_, false);
-    if (receiver_)
-        receiver_(std::span(reinterpret_cast<const uint8_t*>(slice.constData()), size_t(slice.size())), lineError);
+    if (!receiver_)
+        return;
+    const bool outer = !delivering_;
+    delivering_ = true;
+    receiver_(slice, lineError);
+    if (outer)
+        delivering_ = false;
 }
 
 void ComPort::OnError(int error)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 class QSerialPort;
 
@@ -123,6 +124,10 @@ private:
     // Watches the open descriptor for bytes waiting while the batch is not reading it on its beat.
     QSocketNotifier* inputWatch_ = nullptr;
     Receiver receiver_;
+    // The slice being handed on, and whether the receiver is running (a nested event loop may
+    // hand on the next slice meanwhile).
+    std::vector<uint8_t> deliveryBuffer_;
+    bool delivering_ = false;
     // Bytes read; the first handedOn_ of them are due to the receiver, the rest come with the next
     // slices of the beat that read them.
     QByteArray input_;
