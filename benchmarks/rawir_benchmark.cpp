@@ -24,16 +24,6 @@ namespace {
 // Bytes in, requests out to nowhere.
 class LoopPort : public IComPort {
 public:
-    std::deque<uint8_t> In;
-    int InBuffUsed() override { return int(In.size()); }
-    void GetBlock(uint8_t* buffer, int n) override
-    {
-        for (int i = 0; i < n && !In.empty(); ++i) {
-            buffer[i] = In.front();
-            In.pop_front();
-        }
-    }
-    int GetLineError() override { return 0; }
     void FlushOutBuffer() override {}
     int OutBuffFree() override { return 4096; }
     void PutChar(uint8_t) override {}
@@ -98,8 +88,7 @@ struct Windows {
     {
         for (int phase = 0; phase < 4; ++phase) {
             const auto& f = frames[size_t((n % 10) * 4 + phase)];
-            port.In.insert(port.In.end(), f.begin(), f.end());
-            host.TheLink.PortDataAvailable(0);
+            host.TheLink.Receive(0, f, false);
         }
     }
     // Keeps the log below its line limit so every cycle is written.

@@ -41,7 +41,6 @@ void BM_AddDataRowFourBenchesMeanStdev(benchmark::State& state)
     s.AveragingMode = kAverageMeanStdev;
     s.SamplesPerBlock = static_cast<int>(state.range(0));
     s.PortOpen = {true, true, true, true};
-    s.GridHeightPixels = 28 * 16;
     s.LoggingOn = true;
     rows.Log = &log;
     rows.RebuildHeader();

@@ -161,7 +161,7 @@ void BM_DownloadAgainstTheLine(benchmark::State& state)
     }
     Link link;
     link.Benches[0].Setup(&port);
-    QObject::connect(&port, &ComPort::DataAvailable, [&link](ComPort*) { link.PortDataAvailable(0); });
+    port.SetReceiver([&link](std::span<const uint8_t> bytes, bool lineError) { link.Receive(0, bytes, lineError); });
     BenchRecord& bench = link.Benches[0];
     double wireBytes = 0;
     UpgradeMachine machine(UpgradeRequests{

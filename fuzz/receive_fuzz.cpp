@@ -7,6 +7,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <cstdio>
@@ -63,16 +64,6 @@ std::vector<Frame> ScanWholeStream(const std::vector<uint8_t>& s)
     }
     return frames;
 }
-
-// A memory port that remembers each block the link reads.
-struct RecordingPort : MemoryPort {
-    std::vector<std::vector<uint8_t>> Blocks;
-    void GetBlock(uint8_t* buffer, int n) override
-    {
-        MemoryPort::GetBlock(buffer, n);
-        Blocks.emplace_back(buffer, buffer + n);
-    }
-};
 
 struct QuietSink : IMessageSink {
     void Show(const QString&, const QString&, Icon) override {}
@@ -159,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ticks::SetClock([] { return int64_t(1'000'000); }); // no reply times out
 
     static Link link; // 4 x 256 command slots: built once, its benches set up anew for each input
-    std::array<RecordingPort, 4> ports;
+    std::array<MemoryPort, 4> ports;
     GridModel grid;
     LogFile log(FixedClock());
     QuietSink sink;
@@ -188,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         link.Benches[size_t(k)].Setup(&ports[size_t(k)]);
     }
     // Collecting: every decoded data reply goes to the rows.
-    struct Collector : LinkSwitches, LinkListener {
+    struct Collector : IBenchStates, LinkListener {
         RowSettings& Settings;
         DataRows& Rows;
         Collector(RowSettings& s, DataRows& r) : Settings(s), Rows(r) {}
@@ -203,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Rows.AddDataRow();
         }
     } collector(s, rows);
-    link.SetSwitches(&collector);
+    link.SetBenchStates(&collector);
     link.Subscribe(collector);
 
     const std::string path = "/dev/shm/halyard-fuzz-receive-" + std::to_string(getpid()) + ".LOG";
@@ -226,16 +217,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t k = in.ConsumeIntegralInRange<size_t>(0, 3);
         const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(1, 300));
         streams[k].insert(streams[k].end(), bytes.begin(), bytes.end());
-        ports[k].Receive(bytes);
-        ports[k].Blocks.clear();
-        link.PortDataAvailable(int(k));
-        FUZZ_CHECK(ports[k].In.empty());
+        link.Receive(int(k), bytes, false);
 
-        // The frames of the blocks just read, in the order the link dispatched them.
+        // The frames of the bytes just handed on, in reads of at most 256 as the link takes them.
         const size_t before = taken[k].size();
-        for (const auto& block : ports[k].Blocks) {
-            std::copy(block.begin(), block.end(), shadow[k].RxChunk.begin());
-            AssembleChunk(shadow[k], int(block.size()), false, [&](const RxFrame& f) {
+        for (size_t at = 0; at < bytes.size(); at += shadow[k].RxChunk.size()) {
+            const size_t n = std::min(bytes.size() - at, shadow[k].RxChunk.size());
+            std::copy_n(bytes.begin() + long(at), n, shadow[k].RxChunk.begin());
+            AssembleChunk(shadow[k], int(n), false, [&](const RxFrame& f) {
                 taken[k].push_back({f.Start, f.Code, std::vector<uint8_t>(f.Data.begin(), f.Data.begin() + f.Length)});
             });
         }
@@ -261,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(text[i] != '\r' || (i + 1 < text.size() && text[i + 1] == '\n'));
     }
     link.Unsubscribe(collector);
-    link.SetSwitches(nullptr);
+    link.SetBenchStates(nullptr);
     Ticks::SetClock({});
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The four bench boxes of the program that owns the ports (the main window's ActiveBench1..4),
+// The four bench boxes of the program that owns the ports (the window's ActiveBench1..4),
 // k = 0..3: enabled while port k's device can be claimed, ticked while the user wants the bench.
 // The port activation sets them; the acquisition cycle and the windows read them.
 class IBenchBoxes {

@@ -14,7 +14,7 @@ void BenchRecord::Setup(IComPort* port)
     Commands[0xFF].CommandName = kUnknownCommandName;
 }
 
-bool BenchRecord::AnswerInProgress() const { return (Port && Port->BytesWaiting() > 0) || Rx.Stage != 0; }
+bool BenchRecord::AnswerInProgress() const { return (Port && Port->BytesWaiting() > 0) || Rx.Stage != RxStage::Hunting; }
 
 void BenchRecord::RateRequest(uint8_t code, int rate, bool withFreon, bool freon2)
 {
@@ -83,7 +83,7 @@ void BenchRecord::RequestLeakCheck(uint8_t vacuumTime, uint8_t leakTime, uint8_t
 {
     SendBytes(*this, 0x0B, vacuumTime, leakTime, tolerance);
 }
-void BenchRecord::RequestPressureSpan1(uint8_t mode, uint16_t tagValue)
+void BenchRecord::RequestOnePointPressureSpan(uint8_t mode, uint16_t tagValue)
 {
     SendBytes(*this, 0x11, mode, tagValue >> 8, tagValue & 0xFF);
 }
@@ -195,7 +195,7 @@ bool BenchRecord::SendDialogCommand(uint8_t code)
     case 0x09: RequestResetSpan(a.TagMask); return true;
     case 0x0A: RequestNewNOSensor(); return true;
     case 0x0B: RequestLeakCheck(a.VacuumTime, a.LeakTime, a.Tolerance); return true;
-    case 0x11: RequestPressureSpan1(a.TagMask, uint16_t(a.TagValue)); return true;
+    case 0x11: RequestOnePointPressureSpan(a.TagMask, uint16_t(a.TagValue)); return true;
     case 0x12: RequestRawO2NO(); return true;
     case 0x13: RequestGasSwitch(a.SwitchMask); return true;
     case 0x14: RequestReadUserMemory(a.Location); return true;

@@ -123,7 +123,7 @@ struct BenchRecord {
     void RequestResetSpan(uint8_t mask);
     void RequestNewNOSensor();
     void RequestLeakCheck(uint8_t vacuumTime, uint8_t leakTime, uint8_t tolerance);
-    void RequestPressureSpan1(uint8_t mode, uint16_t tagValue);
+    void RequestOnePointPressureSpan(uint8_t mode, uint16_t tagValue);
     void RequestRawO2NO();
     void RequestGasSwitch(uint8_t mask);
     void RequestReadUserMemory(uint8_t location);

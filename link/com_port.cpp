@@ -2,8 +2,6 @@
 
 #include "link/paths.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
@@ -11,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -19,53 +18,6 @@
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #endif
-
-class ComPort::SharedBatch final : public IBeatTimer, public std::enable_shared_from_this<SharedBatch> {
-public:
-    SharedBatch()
-        : batch_(*this)
-    {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            // A handler may let the last port go while the beat is still handing on: the batch and its
-            // timer then go once the timer's signal is over.
-            std::shared_ptr<SharedBatch> keep = shared_from_this();
-            batch_.Beat();
-            if (keep.use_count() == 1)
-                QTimer::singleShot(0, [keep] {});
-        });
-    }
-    ReadBatch& Batch() { return batch_; }
-    void Start(int ms) override { timer_.start(ms); }
-    void Stop() override { timer_.stop(); }
-    bool Active() const override { return timer_.isActive(); }
-
-    // Made with the thread's first port and gone with its last.
-    static std::shared_ptr<SharedBatch> OfThisThread()
-    {
-        std::shared_ptr<SharedBatch> batch = Current().lock();
-        if (!batch) {
-            batch = std::make_shared<SharedBatch>();
-            batch->Batch().SetBeatMs(BeatMsOfThisThread());
-            Current() = batch;
-        }
-        return batch;
-    }
-    static std::weak_ptr<SharedBatch>& Current()
-    {
-        thread_local std::weak_ptr<SharedBatch> current;
-        return current;
-    }
-    static int& BeatMsOfThisThread()
-    {
-        thread_local int beatMs = ReadBatch::kBeatMs;
-        return beatMs;
-    }
-
-private:
-    QTimer timer_;
-    ReadBatch batch_;
-};
 
 namespace {
 // Devices are opened by their real path so that two names for one device share one lock file.
@@ -102,28 +54,6 @@ bool ReadLineErrorCount(QSerialPort& serial, uint64_t& count)
     return false;
 #endif
 }
-// The process named in the lock file of device (the "LCK.." files the serial layer and other
-// serial programs leave in the lock folders while they hold a device); 0 when there is none.
-qint64 LockHolder(const QString& device)
-{
-    QString name = device;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QStringList folders = {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/etc/locks"),
-                                 QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"), QDir::tempPath()};
-    for (const QString& folder : folders) {
-        QFile lock(folder + QStringLiteral("/LCK..") + name);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        bool ok = false;
-        const qint64 pid = QString::fromLatin1(lock.readLine(32)).trimmed().toLongLong(&ok);
-        if (ok && pid > 0)
-            return pid;
-    }
-    return 0;
-}
-
 // True when the device reports a hang-up or an error condition right now.
 bool LineHungUp(QSerialPort& serial)
 {
@@ -154,29 +84,12 @@ int NextPortRank()
 }
 } // namespace
 
-QString PortOpenFailureText(const QString& comName, const QString& device, const PortOpenFailure& failure)
-{
-    if (failure.PermissionError && failure.LockHolder > 0)
-        return QStringLiteral("%1 is in use by another program (process %2)").arg(comName).arg(failure.LockHolder);
-    if (failure.PermissionError && failure.AccessDenied) {
-        const QString group = failure.DeviceGroup.isEmpty() ? QStringLiteral("dialout") : failure.DeviceGroup;
-        return QStringLiteral("%1 (%2): no permission to use the device; add the user to the group %3 "
-                              "(sudo usermod -a -G %3 $USER), then log in again")
-            .arg(comName, device, group);
-    }
-    // Refused although this user may use it and no lock names a holder: another program
-    // holds it exclusively.
-    if (failure.PermissionError)
-        return QStringLiteral("%1 is in use by another program").arg(comName);
-    return QStringLiteral("%1 (%2): %3").arg(comName, device, failure.SystemText);
-}
-
 ComPort::ComPort(int comNumber, QObject* parent)
     : QObject(parent)
     , comNumber_(comNumber)
     , rank_(NextPortRank())
     , serial_(new QSerialPort(this))
-    , batch_(SharedBatch::OfThisThread())
+    , batch_(ThreadReadBatch::OfThisThread())
 {
     // Only when QSerialPort read bytes itself (see SilenceSerialReadNotifier).
     connect(serial_, &QSerialPort::readyRead, this, [this] { batch_->Batch().InputWaiting(*this); });
@@ -213,15 +126,7 @@ bool ComPort::OpenDevice()
     serial_->setPortName(device);
     ApplySettings(*serial_, baud_);
     if (!serial_->open(QIODevice::ReadWrite)) {
-        PortOpenFailure failure;
-        failure.PermissionError = serial_->error() == QSerialPort::PermissionError;
-        failure.SystemText = serial_->errorString();
-        if (failure.PermissionError) {
-            failure.LockHolder = LockHolder(device);
-            failure.AccessDenied = ::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0;
-            failure.DeviceGroup = QFileInfo(device).group();
-        }
-        lastError_ = PortOpenFailureText(ComName(), device, failure);
+        lastError_ = PortOpenFailureText(ComName(), device, DiagnoseOpenFailure(*serial_, device));
         serial_->clearError();
         return false;
     }
@@ -278,11 +183,8 @@ void ComPort::Close()
 {
     if (!IsOpen())
         return;
-    if (tracing_) {
-        WriteTrace();
-        tracing_ = false;
-        trace_.clear();
-    }
+    if (trace_.On())
+        trace_.WriteAndStop(traceName_);
     CloseDevice();
 }
 
@@ -295,11 +197,8 @@ void ComPort::SetComNumber(int n)
     if (OpenDevice())
         return;
     // The port is closed now; the trace goes out as on any close.
-    if (tracing_) {
-        WriteTrace();
-        tracing_ = false;
-        trace_.clear();
-    }
+    if (trace_.On())
+        trace_.WriteAndStop(traceName_);
     emit Failed(this, lastError_);
 }
 
@@ -396,15 +295,32 @@ void ComPort::TakeInput(const char* bytes, int n)
             qWarning("%s: received bytes are not being read; the oldest are dropped", qPrintable(ComName()));
         droppedInput_ += quint64(excess);
     }
-    Record(reinterpret_cast<const uint8_t*>(bytes), n, false);
+    trace_.Record(reinterpret_cast<const uint8_t*>(bytes), n, false);
     emit Received(n);
 }
 
 void ComPort::DeliverInput(int bytes)
 {
     handedOn_ = std::min(input_.size(), handedOn_ + std::max(0, bytes));
-    if (InBuffUsed() > 0)
-        emit DataAvailable(this);
+    if (handedOn_ == 0 || !IsOpen())
+        return;
+    // Taken out before they are handed on: the receiver may run the event loop, and the next beat
+    // must find only bytes that came after these. A slice is handed on many times a beat, so its
+    // buffer is kept; one handed on from a nested event loop gets a buffer of its own.
+    const auto* begin = reinterpret_cast<const uint8_t*>(input_.constData());
+    std::vector<uint8_t> nested;
+    std::vector<uint8_t>& slice = delivering_ ? nested : deliveryBuffer_;
+    slice.assign(begin, begin + handedOn_);
+    input_.remove(0, handedOn_);
+    handedOn_ = 0;
+    const bool lineError = std::exchange(lineErrorSeen_, false);
+    if (!receiver_)
+        return;
+    const bool outer = !delivering_;
+    delivering_ = true;
+    receiver_(slice, lineError);
+    if (outer)
+        delivering_ = false;
 }
 
 void ComPort::OnError(int error)
@@ -435,8 +351,6 @@ void ComPort::OnError(int error)
         Qt::QueuedConnection);
 }
 
-int ComPort::InBuffUsed() { return IsOpen() ? int(handedOn_) : 0; }
-
 int ComPort::BytesWaiting()
 {
     if (!IsOpen())
@@ -449,25 +363,6 @@ int ComPort::BytesWaiting()
         pending = 0;
 #endif
     return int(input_.size() + serial_->bytesAvailable()) + pending;
-}
-
-void ComPort::GetBlock(uint8_t* buffer, int n)
-{
-    n = std::clamp(n, 0, InBuffUsed());
-    if (n == 0)
-        return;
-    std::copy_n(reinterpret_cast<const uint8_t*>(input_.constData()), n, buffer);
-    input_.remove(0, n);
-    handedOn_ -= n;
-}
-
-int ComPort::GetLineError()
-{
-    if (!IsOpen())
-        return 0;
-    const bool seen = lineErrorSeen_;
-    lineErrorSeen_ = false;
-    return seen ? 1 : 0;
 }
 
 void ComPort::FlushOutBuffer()
@@ -492,67 +387,15 @@ void ComPort::PutBlock(const uint8_t* bytes, int n)
     if (!IsOpen() || bytes == nullptr || n <= 0)
         return;
     serial_->write(reinterpret_cast<const char*>(bytes), n);
-    Record(bytes, n, true);
+    trace_.Record(bytes, n, true);
     emit Transmitted(n);
 }
 
 void ComPort::SetReadBeatMs(int ms)
 {
-    SharedBatch::BeatMsOfThisThread() = std::max(0, ms);
-    if (std::shared_ptr<SharedBatch> batch = SharedBatch::Current().lock())
-        batch->Batch().SetBeatMs(ms);
+    ThreadReadBatch::SetBeatMsOfThisThread(ms);
 }
 
-void ComPort::SetTraceSize(int entries)
-{
-    traceSize_ = std::max(0, entries);
-    while (int(trace_.size()) > traceSize_)
-        trace_.pop_front();
-}
+void ComPort::SetTraceSize(int entries) { trace_.SetSize(entries); }
 
-void ComPort::SetTracing(bool on)
-{
-    trace_.clear();
-    tracing_ = on;
-}
-
-void ComPort::Record(const uint8_t* bytes, int n, bool tx)
-{
-    if (!tracing_ || traceSize_ <= 0)
-        return;
-    for (int i = 0; i < n; ++i)
-        trace_.push_back({bytes[i], tx});
-    while (int(trace_.size()) > traceSize_)
-        trace_.pop_front();
-}
-
-void ComPort::WriteTrace()
-{
-    if (traceName_.isEmpty())
-        return;
-    // One line per run of bytes in one direction, at most 16 bytes a line.
-    QByteArray text;
-    bool lineOpen = false;
-    bool lineTx = false;
-    int onLine = 0;
-    static const char kHex[] = "0123456789ABCDEF";
-    for (const TraceEntry& entry : trace_) {
-        if (!lineOpen || entry.Tx != lineTx || onLine == 16) {
-            if (lineOpen)
-                text += '\n';
-            text += entry.Tx ? "Tx:" : "Rx:";
-            lineOpen = true;
-            lineTx = entry.Tx;
-            onLine = 0;
-        }
-        text += ' ';
-        text += kHex[entry.Byte >> 4];
-        text += kHex[entry.Byte & 0x0F];
-        ++onLine;
-    }
-    if (lineOpen)
-        text += '\n';
-    QFile file(traceName_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        qWarning("Trace file %s could not be written", qPrintable(traceName_));
-}
+void ComPort::SetTracing(bool on) { trace_.SetOn(on); }

@@ -1,5 +1,7 @@
 #pragma once
 #include "link/port.h"
+#include "link/port_open_failure.h"
+#include "link/port_trace.h"
 #include "link/read_batch.h"
 
 #include <QByteArray>
@@ -8,34 +10,25 @@
 #include <QString>
 
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 class QSerialPort;
-
-// What is known about a failed open, for a message that says what to do about it.
-struct PortOpenFailure {
-    bool PermissionError = false; // the serial layer refused the device or its lock
-    qint64 LockHolder = 0;        // process named in the device's lock file; 0 when none
-    bool AccessDenied = false;    // this user may not read and write the device
-    QString DeviceGroup;          // group owning the device ("dialout")
-    QString SystemText;           // the serial layer's own words
-};
-// "COM1 is in use by another program (process 4242)", how to get the permission, or the
-// serial layer's words.
-QString PortOpenFailureText(const QString& comName, const QString& device, const PortOpenFailure& failure);
 
 // One serial port of a bench over QSerialPort: 8N1, no flow control, DTR and RTS raised, exclusive.
 // QSerialPort opens, sets, writes and reports errors; the received bytes are read from the descriptor
 // by this port on the beat of the read batch that all ports of the thread share (read_batch.h), in
-// batches rather than once per reply. Everything runs on the GUI thread; DataAvailable comes from the
-// beat, straight from the event loop, so a handler may show a modal box without stopping the reading.
+// batches rather than once per reply, and handed to the port's receiver (the link). Everything runs on
+// the GUI thread; the receiver is called from the beat, straight from the event loop, so it may show a
+// modal box without stopping the reading.
 class ComPort : public QObject, public IComPort, private IBatchedPort {
     Q_OBJECT
 public:
     static constexpr int kOutBufferSize = 4096;
     static constexpr int kDefaultBaud = 19200;
-    static constexpr int kDefaultTraceSize = 10000;
+    static constexpr int kDefaultTraceSize = PortTrace::kDefaultSize;
     // Most received bytes one port holds unread. Past it the oldest are dropped (and
     // counted), so a link that stops draining costs bounded memory, as a serial
     // driver's overrun would. Several seconds of line rate, so a short stall loses nothing.
@@ -76,31 +69,32 @@ public:
     // Trace of the traffic: a ring of at most TraceSize entries, written to TraceName on Close.
     QString TraceName() const { return traceName_; }
     void SetTraceName(const QString& name) { traceName_ = name; }
-    int TraceSize() const { return traceSize_; }
+    int TraceSize() const { return trace_.Size(); }
     void SetTraceSize(int entries);
-    bool Tracing() const { return tracing_; }
+    bool Tracing() const { return trace_.On(); }
     // Switching on starts an empty trace; switching off discards it.
     void SetTracing(bool on);
     // Number of entries recorded so far.
-    int TraceCount() const { return static_cast<int>(trace_.size()); }
+    int TraceCount() const { return trace_.Count(); }
 
     // Received bytes dropped unread because the input held kInBufferLimit already,
     // since the port was created.
     quint64 DroppedInput() const { return droppedInput_; }
 
+    // Takes the received bytes, in order, once a beat at most, after every port due was read.
+    // lineError: the line reported an error (frame, parity, overrun, break) since the bytes
+    // last handed on. A port without a receiver drops what it receives.
+    using Receiver = std::function<void(std::span<const uint8_t> bytes, bool lineError)>;
+    void SetReceiver(Receiver receiver) { receiver_ = std::move(receiver); }
+
     // IComPort
-    int InBuffUsed() override;
     int BytesWaiting() override;
-    void GetBlock(uint8_t* buffer, int n) override;
-    int GetLineError() override;
     void FlushOutBuffer() override;
     int OutBuffFree() override;
     void PutChar(uint8_t b) override;
     void PutBlock(const uint8_t* bytes, int n) override;
 
 signals:
-    // Received bytes are waiting. Raised at most once a beat, after every port due was read.
-    void DataAvailable(ComPort* port);
     // The open device went away (unplugged, other end closed); the port is closed. Raised once.
     void Failed(ComPort* port, QString reason);
     // Bytes went out (queued for sending) or came in; drives the traffic lights.
@@ -108,11 +102,6 @@ signals:
     void Received(int count);
 
 private:
-    struct TraceEntry {
-        uint8_t Byte;
-        bool Tx;
-    };
-
     bool OpenDevice();
     void CloseDevice();
     void OnError(int error);
@@ -124,8 +113,6 @@ private:
     int ReadWaiting() override;
     void DeliverInput(int bytes) override;
     void TakeInput(const char* bytes, int n);
-    void Record(const uint8_t* bytes, int n, bool tx);
-    void WriteTrace();
 
     int comNumber_;
     // Orders the ports in the read batch: the order they were made in, which is that of the benches.
@@ -133,11 +120,15 @@ private:
     int baud_ = kDefaultBaud;
     QSerialPort* serial_ = nullptr;
     // The read batch of this thread's ports, with its timer; shared by every port of the thread.
-    class SharedBatch;
-    std::shared_ptr<SharedBatch> batch_;
+    std::shared_ptr<ThreadReadBatch> batch_;
     // Watches the open descriptor for bytes waiting while the batch is not reading it on its beat.
     QSocketNotifier* inputWatch_ = nullptr;
-    // Bytes read; the first handedOn_ of them are waiting for the link, the rest come with the next
+    Receiver receiver_;
+    // The slice being handed on, and whether the receiver is running (a nested event loop may
+    // hand on the next slice meanwhile).
+    std::vector<uint8_t> deliveryBuffer_;
+    bool delivering_ = false;
+    // Bytes read; the first handedOn_ of them are due to the receiver, the rest come with the next
     // slices of the beat that read them.
     QByteArray input_;
     qsizetype handedOn_ = 0;
@@ -154,13 +145,11 @@ private:
     QString openedEntry_;
     QString lastError_;
     // Driver line-error counters (frame, parity, overrun, break) at the last read, whether the
-    // device keeps them, and whether they grew since GetLineError last asked.
+    // device keeps them, and whether they grew since bytes were last handed on.
     uint64_t lineErrorCount_ = 0;
     bool lineCounters_ = false;
     bool lineErrorSeen_ = false;
 
     QString traceName_;
-    int traceSize_ = kDefaultTraceSize;
-    bool tracing_ = false;
-    std::deque<TraceEntry> trace_;
+    PortTrace trace_;
 };

@@ -90,31 +90,44 @@ void Link::ReportPortLost(int k)
     Announce([&](LinkListener& l) { l.PortLost(k); });
 }
 
-void Link::PortDataAvailable(int k)
+void Link::Receive(int k, std::span<const uint8_t> bytes, bool lineError)
 {
-    // Boxes raised while replies are handled wait until the drain has returned
-    // (QueuedMessageSink). Should anything else run a nested event loop in here,
-    // this port's event may come again; the outer call drains what arrives.
-    if (k < 0 || k > 3 || receiving_[k])
+    if (k < 0 || k > 3 || Closing())
         return;
-    IComPort* port = Benches[k].Port;
-    if (!port)
+    // Boxes raised while replies are handled wait until the bytes are dispatched (QueuedMessageSink).
+    // Should anything else run a nested event loop in here, the port may hand on more bytes: they
+    // go after those being assembled, never into their middle.
+    if (receiving_[size_t(k)]) {
+        PendingInput& later = pending_[size_t(k)];
+        if (later.Bytes.empty())
+            later.LineError = lineError;
+        later.Bytes.insert(later.Bytes.end(), bytes.begin(), bytes.end());
         return;
+    }
     const ReplyHandling::Scope handlingReplies;
-    receiving_[k] = true;
-    int waiting = 0;
-    while (!Closing() && (waiting = port->InBuffUsed()) > 0)
-        Receive(k, waiting);
-    receiving_[k] = false;
+    receiving_[size_t(k)] = true;
+    Assemble(k, bytes, lineError);
+    std::vector<uint8_t> later;
+    while (!pending_[size_t(k)].Bytes.empty() && !Closing()) {
+        later.swap(pending_[size_t(k)].Bytes);
+        pending_[size_t(k)].Bytes.clear();
+        Assemble(k, later, pending_[size_t(k)].LineError);
+    }
+    pending_[size_t(k)] = {};
+    receiving_[size_t(k)] = false;
 }
 
-void Link::Receive(int k, int count)
+void Link::Assemble(int k, std::span<const uint8_t> bytes, bool lineError)
 {
-    BenchRecord& b = Benches[k];
-    const int n = std::clamp(count, 0, 256);
-    b.Port->GetBlock(b.Rx.RxChunk.data(), n);
-    const bool lineError = b.Port->GetLineError() != 0;
-    AssembleChunk(b.Rx, n, lineError, [&](const RxFrame& f) { DispatchReply(k, f); });
+    // In reads of up to 256 bytes, as the assembler takes them; a line error spoils the first.
+    RxState& rx = Benches[size_t(k)].Rx;
+    for (size_t at = 0; at < bytes.size() && !Closing();) {
+        const size_t n = std::min(bytes.size() - at, rx.RxChunk.size());
+        std::copy_n(bytes.begin() + long(at), n, rx.RxChunk.begin());
+        AssembleChunk(rx, int(n), lineError, [&](const RxFrame& f) { DispatchReply(k, f); });
+        lineError = false;
+        at += n;
+    }
 }
 
 void Link::DispatchReply(int k, const RxFrame& frame)
@@ -158,12 +171,7 @@ void Link::HandleAck(int k, const RxFrame& frame)
 
     switch (ReplyKindOf(frame.Code)) {
     case ReplyKind::DataStatus:
-        if (frame.Code == 0x01)
-            DecodeDataStatus(k, frame);
-        else if (frame.Code == 0x06)
-            DecodeDataStatus6(k, frame);
-        else
-            DecodeEngineeringData(k, frame);
+        DecodeData(k, frame);
         break;
     case ReplyKind::RawIR:
         DecodeRawIR(k, frame);
@@ -209,7 +217,7 @@ void Link::HandleNak(int k, const RxFrame& frame)
 bool Link::CheckReplyTimeouts()
 {
     for (int k = 0; k < 4; ++k) {
-        if (!switches_ || !switches_->BenchSwitchedOn(k))
+        if (!states_ || !states_->BenchSwitchedOn(k))
             continue;
         BenchRecord& b = Benches[k];
         for (int code = 0; code < 255; ++code) {
@@ -241,7 +249,7 @@ bool Link::CheckReplyTimeouts()
 void Link::ShowLinkStatus()
 {
     for (int k = 0; k < 4; ++k) {
-        if (!switches_ || !switches_->PortOpen(k))
+        if (!states_ || !states_->PortOpen(k))
             continue;
         const BenchRecord& b = Benches[k];
         Announce([&](LinkListener& l) { l.StatusShown(k, b.StatusText, b.StatusError == 1); });
@@ -256,36 +264,18 @@ void Link::ShowBenchStatus(int k)
     Announce([&](LinkListener& l) { l.StatusShown(k, b.StatusText, b.StatusError == 1); });
 }
 
-void Link::DecodeDataStatus(int k, const RxFrame& f)
+void Link::DecodeData(int k, const RxFrame& f)
 {
     ApplyContinuousRule(Benches[k].Commands[f.Code]);
-    if (!StoreDataStatus(Benches[k], f))
+    BenchRecord& b = Benches[k];
+    const bool stored = f.Code == 0x01   ? StoreDataStatus(b, f)
+                        : f.Code == 0x06 ? StoreDataStatus6(b, f)
+                                         : StoreEngineeringData(b, f);
+    if (!stored)
         return;
-    Benches[k].DataTimedOut = false;
-    Benches[k].DataSinceRequest = true;
-    Benches[k].DataPacing.Replied(Ticks::NowMs());
-    Decoded(k, ReplyKind::DataStatus, f);
-}
-
-void Link::DecodeDataStatus6(int k, const RxFrame& f)
-{
-    ApplyContinuousRule(Benches[k].Commands[f.Code]);
-    if (!StoreDataStatus6(Benches[k], f))
-        return;
-    Benches[k].DataTimedOut = false;
-    Benches[k].DataSinceRequest = true;
-    Benches[k].DataPacing.Replied(Ticks::NowMs());
-    Decoded(k, ReplyKind::DataStatus, f);
-}
-
-void Link::DecodeEngineeringData(int k, const RxFrame& f)
-{
-    ApplyContinuousRule(Benches[k].Commands[f.Code]);
-    if (!StoreEngineeringData(Benches[k], f))
-        return;
-    Benches[k].DataTimedOut = false;
-    Benches[k].DataSinceRequest = true;
-    Benches[k].DataPacing.Replied(Ticks::NowMs());
+    b.DataTimedOut = false;
+    b.DataSinceRequest = true;
+    b.DataPacing.Replied(Ticks::NowMs());
     Decoded(k, ReplyKind::DataStatus, f);
 }
 

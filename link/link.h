@@ -1,11 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "link/bench_record.h"
+#include "link/bench_states.h"
 #include "link/link_listener.h"
-#include <vector>
 
 // The bench link: the four bench records, reply dispatch with ACK/NAK
 // handling and the time-out pass of the poll tick. It announces what happened
@@ -26,15 +28,15 @@ public:
     void AddClaim(ReplyClaim& claim);
     void RemoveClaim(ReplyClaim& claim);
     // Where closing, open ports and switched-on benches are read; none: all false.
-    void SetSwitches(const LinkSwitches* switches) { switches_ = switches; }
+    void SetBenchStates(const IBenchStates* states) { states_ = states; }
     // Bench k's port went away: the listeners are told.
     void ReportPortLost(int k);
 
-    // Data-available handler of bench k's port: drains its input buffer
-    // (nothing is read while the program is closing).
-    void PortDataAvailable(int k);
-    // Reads up to 256 waiting bytes and assembles them into frames.
-    void Receive(int k, int count);
+    // Bytes bench k's port received, in order, handed on by the port: assembled into frames and
+    // dispatched (nothing is taken while the program is closing). lineError: the line reported
+    // an error (frame, parity, overrun) since the port last handed bytes on, so the first 256 of
+    // them may be damaged and are dropped.
+    void Receive(int k, std::span<const uint8_t> bytes, bool lineError);
 
     void DispatchReply(int k, const RxFrame& frame);
     void HandleAck(int k, const RxFrame& frame);
@@ -45,24 +47,29 @@ public:
     // Bench k's status line is shown whether its port is open or not (a lost device says so).
     void ShowBenchStatus(int k);
 
-    // Decoders with their announcements.
-    void DecodeDataStatus(int k, const RxFrame& f);
-    void DecodeDataStatus6(int k, const RxFrame& f);
-    void DecodeEngineeringData(int k, const RxFrame& f);
+    // Decoders with their announcements. Every data reply (0x01, 0x06, 0x44) goes to DecodeData.
+    void DecodeData(int k, const RxFrame& f);
     void DecodeRawIR(int k, const RxFrame& f);
     void DecodeEngineeringStatus(int k, const RxFrame& f);
     void DecodeValueReply(int k, const RxFrame& f);
 
 private:
-    // A bench whose input is being drained; a nested event loop must not re-enter it.
+    // A bench whose bytes are being assembled; bytes handed on meanwhile (a nested event loop)
+    // wait in pending_ and are taken, in order, once the outer call is done with its own.
     std::array<bool, 4> receiving_{};
-    const LinkSwitches* switches_ = nullptr;
+    struct PendingInput {
+        std::vector<uint8_t> Bytes;
+        bool LineError = false;
+    };
+    std::array<PendingInput, 4> pending_{};
+    void Assemble(int k, std::span<const uint8_t> bytes, bool lineError);
+    const IBenchStates* states_ = nullptr;
     std::vector<LinkListener*> listeners_;
     std::vector<ReplyClaim*> claims_;
     // Announcements in progress: a listener leaving meanwhile is blanked, and dropped once they end.
     int announcing_ = 0;
 
-    bool Closing() const { return switches_ && switches_->Closing(); }
+    bool Closing() const { return states_ && states_->Closing(); }
     template <class F>
     void Announce(F&& tell);
     void Decoded(int k, ReplyKind kind, const RxFrame& frame);

@@ -46,15 +46,3 @@ public:
     // A request timed out; told to every registered claim, running or not, before the link reports it.
     virtual void ClaimedTimeout(int /*k*/, uint8_t /*code*/) {}
 };
-
-// What the link reads of the program that owns the ports when it acts.
-class LinkSwitches {
-public:
-    virtual ~LinkSwitches() = default;
-    // The program is closing: port input is dropped.
-    virtual bool Closing() const = 0;
-    // Bench k's port is open: its status line is shown.
-    virtual bool PortOpen(int k) const = 0;
-    // Bench k is switched on: the time-out pass looks at its requests.
-    virtual bool BenchSwitchedOn(int k) const = 0;
-};

@@ -107,3 +107,47 @@ void ReadBatch::Beat()
         }
     }
 }
+
+ThreadReadBatch::ThreadReadBatch()
+    : batch_(*this)
+{
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        // A receiver may let the last port go while the beat is still handing on: the batch and its
+        // timer then go once the timer's signal is over.
+        std::shared_ptr<ThreadReadBatch> keep = shared_from_this();
+        batch_.Beat();
+        if (keep.use_count() == 1)
+            QTimer::singleShot(0, [keep] {});
+    });
+}
+
+std::shared_ptr<ThreadReadBatch> ThreadReadBatch::OfThisThread()
+{
+    std::shared_ptr<ThreadReadBatch> batch = Current().lock();
+    if (!batch) {
+        batch = std::make_shared<ThreadReadBatch>();
+        batch->Batch().SetBeatMs(BeatMsOfThisThread());
+        Current() = batch;
+    }
+    return batch;
+}
+
+void ThreadReadBatch::SetBeatMsOfThisThread(int ms)
+{
+    BeatMsOfThisThread() = std::max(0, ms);
+    if (std::shared_ptr<ThreadReadBatch> batch = Current().lock())
+        batch->Batch().SetBeatMs(ms);
+}
+
+std::weak_ptr<ThreadReadBatch>& ThreadReadBatch::Current()
+{
+    thread_local std::weak_ptr<ThreadReadBatch> current;
+    return current;
+}
+
+int& ThreadReadBatch::BeatMsOfThisThread()
+{
+    thread_local int beatMs = ReadBatch::kBeatMs;
+    return beatMs;
+}

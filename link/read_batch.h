@@ -1,4 +1,7 @@
 #pragma once
+#include <QTimer>
+
+#include <memory>
 #include <vector>
 
 // A port whose received bytes a ReadBatch reads.
@@ -73,4 +76,26 @@ private:
     int beatMs_;
     int sliceBytes_;
     std::vector<Member> members_;
+};
+
+// The read batch of one thread's ports, beating on a QTimer: made with the thread's first port
+// (OfThisThread) and gone with its last.
+class ThreadReadBatch final : public IBeatTimer, public std::enable_shared_from_this<ThreadReadBatch> {
+public:
+    ThreadReadBatch();
+    ReadBatch& Batch() { return batch_; }
+    void Start(int ms) override { timer_.start(ms); }
+    void Stop() override { timer_.stop(); }
+    bool Active() const override { return timer_.isActive(); }
+
+    static std::shared_ptr<ThreadReadBatch> OfThisThread();
+    // The beat of this thread's batch, for the one there is now and those made later.
+    static void SetBeatMsOfThisThread(int ms);
+
+private:
+    static std::weak_ptr<ThreadReadBatch>& Current();
+    static int& BeatMsOfThisThread();
+
+    QTimer timer_;
+    ReadBatch batch_;
 };

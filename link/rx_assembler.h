@@ -9,11 +9,15 @@
 // Longest reply on the line: start, code, length, 255 data bytes, checksum.
 constexpr int kMaxReplyFrameBytes = 259;
 
+// Where the assembler is in a frame: hunting for its start byte (ACK or NAK), then its code,
+// its length, its data and its checksum.
+enum class RxStage : uint8_t { Hunting, Code, Length, Data, Checksum };
+
 // Per-bench receive state; persists between reads so a frame may arrive in pieces.
 struct RxState {
     std::array<uint8_t, 256> RxChunk{};
     int RxStartIndex = -1;
-    uint8_t Stage = 0; // 0 hunting, 1 code, 2 length, 3 data, 4 checksum
+    RxStage Stage = RxStage::Hunting;
     RxFrame Frame;
     uint16_t RxSum = 0;
     int RxCount = 0;
@@ -47,7 +51,7 @@ void AssembleChunk(RxState& s, int n, bool lineError, OnFrame&& onFrame)
 {
     s.RxStartIndex = -1;
     if (lineError) {
-        s.Stage = 0;
+        s.Stage = RxStage::Hunting;
         s.HeldCount = 0;
         return;
     }
@@ -63,43 +67,43 @@ void AssembleChunk(RxState& s, int n, bool lineError, OnFrame&& onFrame)
     int i = 0;
     while (i < n) {
         const uint8_t b = scan[i];
-        if (s.Stage != 0 && s.HeldCount < kMaxReplyFrameBytes)
+        if (s.Stage != RxStage::Hunting && s.HeldCount < kMaxReplyFrameBytes)
             s.Held[s.HeldCount++] = b;
         switch (s.Stage) {
-        case 0:
+        case RxStage::Hunting:
             if (b == kAck || b == kNak) {
                 s.Frame.Start = b;
                 s.RxSum = b;
                 s.RxStartIndex = rescanned ? -1 : i;
-                s.Stage = 1;
+                s.Stage = RxStage::Code;
                 s.Held[0] = b;
                 s.HeldCount = 1;
             }
             break;
-        case 1:
+        case RxStage::Code:
             s.Frame.Code = b;
             s.RxSum = uint16_t(s.RxSum + b);
-            s.Stage = 2;
+            s.Stage = RxStage::Length;
             break;
-        case 2:
+        case RxStage::Length:
             s.Frame.Length = b;
             if (b == 0) {
-                s.Stage = 4;
+                s.Stage = RxStage::Checksum;
             } else {
                 s.RxSum = uint16_t(s.RxSum + b);
                 s.RxCount = 0;
-                s.Stage = 3;
+                s.Stage = RxStage::Data;
             }
             break;
-        case 3:
+        case RxStage::Data:
             s.Frame.Data[s.RxCount] = b;
             s.RxSum = uint16_t(s.RxSum + b);
             ++s.RxCount;
             if (s.RxCount >= s.Frame.Length)
-                s.Stage = 4;
+                s.Stage = RxStage::Checksum;
             break;
-        default: { // 4: checksum
-            s.Stage = 0;
+        case RxStage::Checksum: {
+            s.Stage = RxStage::Hunting;
             const int held = s.HeldCount;
             s.HeldCount = 0;
             s.RxStartIndex = -1;

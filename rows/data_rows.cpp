@@ -5,6 +5,7 @@
 #include "link/bench_record.h"
 #include "link/ticks.h"
 #include "rows/cell_format.h"
+#include "rows/gas_values.h"
 #include "rows/grid_model.h"
 #include "rows/log_file.h"
 #include "link/message_sink.h"
@@ -103,11 +104,11 @@ void DataRows::OffsetButton(bool offsetTicked)
     Offsets.CaptureRequested.fill(offsetTicked);
 }
 
-void DataRows::RebuildHeader() { Rebuild(Settings.PortOpen); }
+void DataRows::RebuildHeader(int visibleRows) { Rebuild(Settings.PortOpen, visibleRows); }
 
-void DataRows::RebuildKeepingBenches() { Rebuild(InLayout); }
+void DataRows::RebuildKeepingBenches(int visibleRows) { Rebuild(InLayout, visibleRows); }
 
-void DataRows::Rebuild(std::array<bool, 4> benches)
+void DataRows::Rebuild(std::array<bool, 4> benches, int visibleRows)
 {
     const RowSettings& s = Settings;
     Columns = 0;
@@ -131,11 +132,11 @@ void DataRows::Rebuild(std::array<bool, 4> benches)
     Mode = std::clamp(s.AveragingMode, 0, 2);
     PerBlock = std::max(s.SamplesPerBlock, 0);
 
-    R = std::max(s.GridHeightPixels / kRowHeight - 1, kMinRows);
+    GridRows = std::max(visibleRows - 1, kMinRows);
 
     RawRowCount = std::min(PerBlock, kMaxRawRows);
-    RawCursor = R - 1 - RawRowCount;
-    StdevCursor = (s.AcceptBtnEnabled || Mode == kAverageMeanStdev) ? R - 2 - RawRowCount : R - RawRowCount;
+    RawCursor = GridRows - 1 - RawRowCount;
+    StdevCursor = (s.ManualAccept || Mode == kAverageMeanStdev) ? GridRows - 2 - RawRowCount : GridRows - RawRowCount;
     MeanCursor = 1;
     Samples = 0;
 
@@ -146,7 +147,7 @@ void DataRows::Rebuild(std::array<bool, 4> benches)
     for (int g = 0; g < kGroupCount; ++g)
         if (GroupShown(s, g))
             used += Active * kGroupWidth[g];
-    Grid.Reset(R, used);
+    Grid.Reset(GridRows, used);
 
     AcceptCol = TimeCol = RelTimeCol = -1;
     int n = 0;
@@ -204,7 +205,7 @@ void DataRows::ScrollMeanArea()
 
 void DataRows::ScrollRawArea()
 {
-    Grid.ScrollUp(R - RawRowCount, RawCursor, Columns);
+    Grid.ScrollUp(GridRows - RawRowCount, RawCursor, Columns);
 }
 
 int DataRows::GroupValues(int group, int bench, ColumnValue* out)
@@ -250,16 +251,17 @@ int DataRows::GroupValues(int group, int bench, ColumnValue* out)
             v.RawFmt = raw;
             v.MeanFmt = mean;
         };
-        single(out[0], 0, Hundredths(g.CO2), "%7.2f", "%7.2f");
-        if (Settings.HCDivisor100) {
-            single(out[1], 1, Hundredths(g.Freon), "%9.2f", "%9.2f");
+        const GasValues gas = GasValuesOf(g, Settings.HCDivisor100);
+        single(out[0], 0, gas.CO2, "%7.2f", "%7.2f");
+        if (!gas.FreonWhole) {
+            single(out[1], 1, gas.Freon, "%9.2f", "%9.2f");
         } else {
-            single(out[1], 1, static_cast<float>(g.Freon), "%9lld", "%9.0f");
+            single(out[1], 1, gas.Freon, "%9lld", "%9.0f");
             out[1].RawIsInt = true;
             out[1].I = g.Freon;
         }
-        single(out[2], 2, Hundredths(g.O2), "%7.2f", "%7.2f");
-        single(out[3], 3, static_cast<float>(g.NO), "%6lld", "%7.2f");
+        single(out[2], 2, gas.O2, "%7.2f", "%7.2f");
+        single(out[3], 3, gas.NO, "%6lld", "%7.2f");
         out[3].RawIsInt = true;
         out[3].I = g.NO;
         return 4;
@@ -435,7 +437,7 @@ void DataRows::AddDataRow()
     int row;
     bool complete;
     if (Mode == kAverageNone) {
-        if (MeanCursor >= R - 1)
+        if (MeanCursor >= GridRows - 1)
             ScrollMeanArea();
         else
             ++MeanCursor;
@@ -443,7 +445,7 @@ void DataRows::AddDataRow()
         StdevCursor = MeanCursor;
         complete = false;
     } else {
-        if (RawCursor >= R - 1)
+        if (RawCursor >= GridRows - 1)
             ScrollRawArea();
         else
             ++RawCursor;
@@ -501,7 +503,7 @@ QString DataRows::LoggingStep()
         Grid.JoinRowInto(StdevBuffer, StdevCursor, Columns);
         StdevBuffer += "    STDEV";
     }
-    if (s.AcceptBtnEnabled)
+    if (s.ManualAccept)
         Grid.CopyCells(MeanCursor, StdevCursor, Columns);
 
     const LogFile::RowResult result = Log->WriteRow(LineBuffer, withStdev ? &StdevBuffer : nullptr);

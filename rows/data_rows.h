@@ -16,7 +16,7 @@ class GridModel;
 class LogFile;
 struct IMessageSink;
 
-// Offset reference state of the main window (Offset button and capture).
+// Offset reference state (the Offset button and its capture).
 struct OffsetState {
     bool OffsetOn = false;
     std::array<bool, 4> CaptureRequested{};
@@ -24,19 +24,20 @@ struct OffsetState {
     std::array<std::array<int32_t, 3>, 4> Reference{};
 };
 
-// The main window's data rows: the column layout chosen by the settings, the
+// The data rows of a station: the column layout chosen by the settings, the
 // two header rows, raw / mean / standard deviation rows with their scrolling,
 // and the log lines of completed rows. Works on a GridModel and a LogFile;
 // no widgets.
 class DataRows {
 public:
-    static constexpr int kRowHeight = 16;
     static constexpr int kMinRows = 14;
+    // Rows shown when nothing shows them (halyard-log).
+    static constexpr int kDefaultVisibleRows = 28;
     static constexpr int kMaxRawRows = 8;
 
     DataRows(std::array<BenchRecord, 4>& benches, GridModel& grid, CalendarClock clock = CalendarClock::System());
 
-    // Filled by the main window before RebuildHeader() and kept current.
+    // Filled by the program before RebuildHeader() and kept current.
     RowSettings Settings;
     // The log the rows go to; none means nothing is logged.
     LogFile* Log = nullptr;
@@ -48,11 +49,12 @@ public:
 
     // New layout from Settings: empty grid, header rows, cursors at their
     // starting rows, averaging restarted. Counters and offsets are kept.
-    void RebuildHeader();
+    // visibleRows: how many rows the grid shows; the grid holds one row fewer, kMinRows at least.
+    void RebuildHeader(int visibleRows = kDefaultVisibleRows);
     // The same, but the benches of the layout stay those of the last rebuild whatever ports are
     // open now: while a run is logged its lines keep the layout of its header line, a lost bench
     // keeping its place with blank cells.
-    void RebuildKeepingBenches();
+    void RebuildKeepingBenches(int visibleRows = kDefaultVisibleRows);
     // Bench b has columns in the layout.
     bool InTheLayout(int b) const { return b >= 0 && b < 4 && InLayout[size_t(b)]; }
     // The benches of the layout (those whose ports were open at the last RebuildHeader()).
@@ -92,7 +94,7 @@ public:
     void OffsetButton(bool offsetTicked);
     OffsetState Offsets;
 
-    // Counters of the main window.
+    // Counters of the rows: the Accept count and the start of the run (relative time).
     int AcceptCounter = 1;
     bool AcceptRequested = false;
     int64_t StartTime = 0;
@@ -106,7 +108,7 @@ public:
     int FirstActive() const { return First; }
     int LastActive() const { return Last; }
     int ActiveCount() const { return Active; }
-    int RowCount() const { return R; }
+    int RowCount() const { return GridRows; }
     int RawRows() const { return RawRowCount; }
     int RawRow() const { return RawCursor; }
     int MeanRow() const { return MeanCursor; }
@@ -114,7 +116,7 @@ public:
     int SampleCount() const { return Samples; }
 
 private:
-    void Rebuild(std::array<bool, 4> benches);
+    void Rebuild(std::array<bool, 4> benches, int visibleRows);
     bool Heard(int b, int64_t nowMs) const;
     int RowMakerAt(int64_t nowMs) const;
     bool AnsweringAt(int b, int64_t nowMs) const;
@@ -154,7 +156,7 @@ private:
     int PerBlock = 4;
 
     // Rows.
-    int R = kMinRows;
+    int GridRows = kMinRows;
     int RawRowCount = 0;
     int RawCursor = 0, MeanCursor = 1, StdevCursor = 0;
     int Samples = 0;

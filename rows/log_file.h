@@ -9,7 +9,7 @@
 
 #include "rows/calendar_clock.h"
 
-// Messages the main window shows (caption "Information") for log file results.
+// Messages for log file results (caption "Information").
 inline constexpr const char* kLogFileProblem = "Problem with log file!";
 inline constexpr const char* kLogFileFull = "Log File is full";
 

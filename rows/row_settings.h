@@ -1,10 +1,10 @@
 #pragma once
 #include <array>
 
-// What the row logic needs of the main window's settings group and controls.
-// The main window fills it; the column choice, averaging mode, samples per
-// block, open ports and grid height take effect at RebuildHeader(), the rest
-// (HC divisor, logging choices) at every row.
+// How rows are made and logged: the columns, the averaging, the benches whose ports are open and
+// the logging choices. Whoever owns the controls (the window, halyard-log's options) fills it; the
+// column choice, averaging mode, samples per block and open ports take effect at RebuildHeader(),
+// the rest (HC divisor, logging choices) at every row.
 enum AveragingModes { kAverageNone = 0, kAverageMean = 1, kAverageMeanStdev = 2 };
 
 struct RowSettings {
@@ -26,9 +26,10 @@ struct RowSettings {
     int SamplesPerBlock = 4;
     bool HCDivisor100 = false;      // "HC Divisor" shows "100"
     std::array<bool, 4> PortOpen{};
-    int GridHeightPixels = 28 * 16; // the grid view's height
 
     bool LoggingOn = false;         // "File Log" shows "On"
     bool ManualCollect = false;     // "Data Collect" shows "Manual"
-    bool AcceptBtnEnabled = false;  // the Accept button is enabled
+    // Rows can be accepted one at a time (manual collection): the grid keeps room for the accepted
+    // row under the means, and a logged row is shown there too.
+    bool ManualAccept = false;
 };

@@ -5,7 +5,7 @@
 
 class QString;
 
-// Text-line helpers of every file the main window writes: single-byte Latin-1
+// Text-line helpers of every file the programs write: single-byte Latin-1
 // text, each line ended by CR LF.
 
 // Longest piece ReadLine hands back; longer lines come in several pieces.

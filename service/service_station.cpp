@@ -3,23 +3,15 @@
 #include "link/com_port.h"
 
 ServiceStation::ServiceStation()
+    : ports_(link_)
 {
-    for (int k = 0; k < 4; ++k) {
-        ports_[size_t(k)] = std::make_unique<ComPort>(k + 1);
-        ComPort& port = *ports_[size_t(k)];
-        link_.Benches[size_t(k)].Setup(&port);
-        connect(&port, &ComPort::DataAvailable, this, [this, k] { link_.PortDataAvailable(k); });
-        connect(&port, &ComPort::Failed, this, [this, k] {
-            open_[size_t(k)] = false;
-            link_.ReportPortLost(k);
-        });
-    }
-    link_.SetSwitches(this);
+    ports_.BeforeLossReported = [this](int k) { open_[size_t(k)] = false; };
+    link_.SetBenchStates(this);
 }
 
 ServiceStation::~ServiceStation()
 {
-    link_.SetSwitches(nullptr);
+    link_.SetBenchStates(nullptr);
     CloseAll();
 }
 
@@ -38,8 +30,6 @@ bool ServiceStation::OpenBench(int k, int baud, QString* error)
 
 void ServiceStation::CloseAll()
 {
-    for (int k = 0; k < 4; ++k) {
-        ports_[size_t(k)]->Close();
-        open_[size_t(k)] = false;
-    }
+    ports_.CloseAll();
+    open_.fill(false);
 }

@@ -8,31 +8,32 @@
 #include <array>
 #include <memory>
 
+#include "link/bench_ports.h"
 #include "link/link.h"
 
 class ComPort;
 
-class ServiceStation : public QObject, public LinkSwitches {
+class ServiceStation : public QObject, public IBenchStates {
     Q_OBJECT
 public:
     ServiceStation();
     ~ServiceStation() override;
 
     Link& BenchLink() { return link_; }
-    ComPort& Port(int k) { return *ports_[size_t(k)]; }
+    ComPort& Port(int k) { return ports_.Port(k); }
 
     // Opens bench k's port at the given rate. False, with the reason, when it cannot be opened.
     bool OpenBench(int k, int baud, QString* error);
     // Closes every port (queued bytes are given their chance first).
     void CloseAll();
 
-    // LinkSwitches
+    // IBenchStates
     bool Closing() const override { return false; }
     bool PortOpen(int k) const override { return k >= 0 && k < 4 && open_[size_t(k)]; }
     bool BenchSwitchedOn(int k) const override { return PortOpen(k); }
 
 private:
-    std::array<std::unique_ptr<ComPort>, 4> ports_;
     std::array<bool, 4> open_{};
     Link link_;
+    BenchPorts ports_;
 };

@@ -9,7 +9,7 @@
 void AcquisitionCycle::SendDataRequest(int k, int rate)
 {
     BenchRecord& bench = link_.Benches[k];
-    const bool freon2 = view_.Freon2();
+    const bool freon2 = Options.Freon2;
     switch (DataCommandSelection) {
     case 1: bench.RequestDataStatus6(rate, freon2); break;
     case 2: bench.RequestEngineeringData(rate, freon2); break;
@@ -21,7 +21,7 @@ AcquisitionCycle::StartResult AcquisitionCycle::RequestStreams()
 {
     StartResult r;
     for (int k = 0; k < 4; ++k) {
-        if (!view_.PortOpen(k))
+        if (!states_.PortOpen(k))
             continue;
         SendDataRequest(k, kContinuousRate);
         r.LastActive = k;
@@ -33,20 +33,20 @@ AcquisitionCycle::StartResult AcquisitionCycle::RequestStreams()
 void AcquisitionCycle::StopStreams()
 {
     for (int k = 0; k < 4; ++k)
-        if (view_.PortOpen(k))
+        if (states_.PortOpen(k))
             SendDataRequest(k, 0);
 }
 
 void AcquisitionCycle::ZeroAll()
 {
     for (int k = 0; k < 4; ++k)
-        if (view_.PortOpen(k))
+        if (states_.PortOpen(k))
             link_.Benches[k].RequestZeroO2Span(0);
 }
 
 void AcquisitionCycle::PollTick()
 {
-    if (view_.Closing() || view_.UpgradeShown())
+    if (states_.Closing() || Options.Paused)
         return;
     if (!link_.CheckReplyTimeouts())
         return;
@@ -60,7 +60,7 @@ void AcquisitionCycle::HandOverDialogCommand()
 {
     const uint8_t code = DialogCommand;
     for (int k = 0; k < 4; ++k) {
-        if (!view_.BoxEnabled(k) || !view_.DialogButtonOn(k))
+        if (!boxes_.BoxEnabled(k) || !Options.DialogTargets[size_t(k)])
             continue;
         link_.Benches[k].SendDialogCommand(code);
         if (code == kSoftResetCode)
@@ -71,10 +71,10 @@ void AcquisitionCycle::HandOverDialogCommand()
 
 void AcquisitionCycle::AutomaticZero()
 {
-    if (!view_.ZeroAuto())
+    if (!Options.AutoZero)
         return;
     for (int k = 0; k < 4; ++k) {
-        if (!view_.BoxOn(k))
+        if (!boxes_.BoxOn(k))
             continue;
         BenchRecord& bench = link_.Benches[k];
         const uint8_t s = bench.Status[0];
@@ -89,7 +89,7 @@ void AcquisitionCycle::AutomaticZero()
 void AcquisitionCycle::StopSwitchedOnBenches(const std::function<void()>& waitOneSecond)
 {
     for (int k = 0; k < 4; ++k) {
-        if (!view_.BoxOn(k))
+        if (!boxes_.BoxOn(k))
             continue;
         SendDataRequest(k, 0);
         if (waitOneSecond)

@@ -1,24 +1,23 @@
 #pragma once
 #include "link/bench_boxes.h"
+#include "link/bench_states.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
 class Link;
 
-// What the acquisition cycle reads of the main window's controls at the moment it acts: the bench
-// boxes, and the controls below.
-struct IAcquisitionView : IBenchBoxes {
-    virtual bool PortOpen(int k) const = 0;
-    // Bench button k of the command dialog is on.
-    virtual bool DialogButtonOn(int k) const = 0;
-    // "Freon Mode" shows FREON2; read afresh at every send.
-    virtual bool Freon2() const = 0;
-    // "Zero" shows Auto.
-    virtual bool ZeroAuto() const = 0;
-    // The firmware upgrade window is visible: the poll tick stands still.
-    virtual bool UpgradeShown() const = 0;
-    virtual bool Closing() const = 0;
+// How the benches are asked, set by whoever owns the controls before the cycle acts.
+struct AcquisitionOptions {
+    // Data requests ask for the second Freon range ("Freon Mode" shows FREON2).
+    bool Freon2 = false;
+    // A bench that needs a zero gets one on the poll tick ("Zero" shows Auto).
+    bool AutoZero = true;
+    // The poll tick stands still (a firmware download runs).
+    bool Paused = false;
+    // The benches a command handed over from the command dialog goes to.
+    std::array<bool, 4> DialogTargets{};
 };
 
 // The requests of data collection and the one-second poll tick, without widgets.
@@ -28,8 +27,12 @@ public:
     static constexpr int kSoftResetGraceTicks = 10;
     static constexpr uint8_t kSoftResetCode = 0xF0;
 
-    AcquisitionCycle(Link& link, IAcquisitionView& view) : link_(link), view_(view) {}
+    AcquisitionCycle(Link& link, const IBenchStates& states, const IBenchBoxes& boxes)
+        : link_(link), states_(states), boxes_(boxes)
+    {
+    }
 
+    AcquisitionOptions Options;
     // 0: $01 data/status, 1: $06, 2: $44 engineering data. Changed only by OK.
     int DataCommandSelection = 0;
     uint8_t DialogCommand = 0;
@@ -60,7 +63,8 @@ private:
     void AutomaticZero();
 
     Link& link_;
-    IAcquisitionView& view_;
+    const IBenchStates& states_;
+    const IBenchBoxes& boxes_;
 };
 
 // Busy wait until the calendar clock (whole seconds) has moved on by n; no events are handled.

@@ -8,16 +8,10 @@ Station::Station(StationDriver& driver, CalendarClock clock)
     , clock_(clock.NowSeconds ? clock : CalendarClock::System())
     , rows_(link_.Benches, grid_, clock_)
     , log_(clock_)
-    , acquisition_(link_, driver)
+    , acquisition_(link_, driver, driver)
+    , ports_(link_)
 {
-    for (int k = 0; k < 4; ++k) {
-        ports_[size_t(k)] = std::make_unique<ComPort>(k + 1);
-        ComPort& port = *ports_[size_t(k)];
-        link_.Benches[size_t(k)].Setup(&port);
-        connect(&port, &ComPort::DataAvailable, this, [this, k] { link_.PortDataAvailable(k); });
-        connect(&port, &ComPort::Failed, this, [this, k] { link_.ReportPortLost(k); });
-    }
-    link_.SetSwitches(&driver_);
+    link_.SetBenchStates(&driver_);
     link_.Subscribe(*this);
     rows_.Log = &log_;
     rows_.StartTime = clock_.NowSeconds();
@@ -27,19 +21,10 @@ Station::Station(StationDriver& driver, CalendarClock clock)
 Station::~Station()
 {
     link_.Unsubscribe(*this);
-    link_.SetSwitches(nullptr);
+    link_.SetBenchStates(nullptr);
     rows_.Feed = nullptr;
     feed_.reset();
-    for (auto& port : ports_)
-        port->Close();
-}
-
-std::array<ComPort*, 4> Station::Ports()
-{
-    std::array<ComPort*, 4> ports{};
-    for (size_t k = 0; k < 4; ++k)
-        ports[k] = ports_[k].get();
-    return ports;
+    ports_.CloseAll();
 }
 
 void Station::SetFeed(std::unique_ptr<FeedPublisher> feed)

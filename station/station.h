@@ -3,6 +3,7 @@
 #include "rows/calendar_clock.h"
 #include "rows/data_rows.h"
 #include "rows/grid_model.h"
+#include "link/bench_ports.h"
 #include "link/link.h"
 #include "rows/log_file.h"
 #include "rows/row_settings.h"
@@ -15,9 +16,9 @@
 class ComPort;
 class FeedPublisher;
 
-// What the program driving a station answers: the acquisition cycle's view of its controls,
-// the link's switches, and the settings and moment of each row.
-class StationDriver : public IAcquisitionView, public LinkSwitches {
+// What the program driving a station answers: the state of its benches and their boxes, and the
+// settings and moment of each row.
+class StationDriver : public IBenchStates, public IBenchBoxes {
 public:
     // Rows are made from data replies (the window's Stop button is enabled).
     virtual bool MakingRows() const = 0;
@@ -41,8 +42,8 @@ public:
     ~Station() override;
 
     // Port k (0..3) starts on device COM(k+1).
-    ComPort& Port(int k) { return *ports_[size_t(k)]; }
-    std::array<ComPort*, 4> Ports();
+    ComPort& Port(int k) { return ports_.Port(k); }
+    std::array<ComPort*, 4> Ports() { return ports_.Ports(); }
     Link& BenchLink() { return link_; }
     AcquisitionCycle& Acquisition() { return acquisition_; }
     const AcquisitionCycle& Acquisition() const { return acquisition_; }
@@ -66,11 +67,11 @@ public:
 private:
     StationDriver& driver_;
     CalendarClock clock_;
-    std::array<std::unique_ptr<ComPort>, 4> ports_;
     Link link_;
     GridModel grid_;
     DataRows rows_;
     LogFile log_;
     AcquisitionCycle acquisition_;
     std::unique_ptr<FeedPublisher> feed_;
+    BenchPorts ports_;
 };

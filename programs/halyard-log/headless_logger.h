@@ -63,15 +63,10 @@ private:
     bool BoxTicked(int k) const override { return options_.Benches[k]; }
     void SetBoxEnabled(int, bool) override {}
     void SetBoxTicked(int, bool) override {}
-    // IAcquisitionView: the window's defaults for the controls this program has no way to change.
-    bool PortOpen(int k) const override;
-    bool DialogButtonOn(int) const override { return false; }
-    bool Freon2() const override { return false; }
-    bool ZeroAuto() const override { return true; }
-    bool UpgradeShown() const override { return false; }
-    bool Closing() const override { return stopped_; }
-    // LinkSwitches. A lost bench stays switched on, as its box would until the window's user unticks it:
+    // IBenchStates. A lost bench stays switched on, as its box would until the window's user unticks it:
     // the time-out pass then marks it silent and the benches still answering go on making rows.
+    bool Closing() const override { return stopped_; }
+    bool PortOpen(int k) const override;
     bool BenchSwitchedOn(int k) const override { return k >= 0 && k < 4 && options_.Benches[k] && (open_[k] || lost_[k]); }
     // StationDriver: rows while collecting, in a new file first when the log is full (--rotate).
     bool MakingRows() const override { return collecting_; }

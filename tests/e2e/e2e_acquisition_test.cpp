@@ -304,9 +304,7 @@ struct RecordingPort : IComPort {
     int Bench = 0;
     std::vector<std::string>* Events = nullptr;
     std::function<bool()> LogOpen;
-    int InBuffUsed() override { return Real->InBuffUsed(); }
-    void GetBlock(uint8_t* b, int n) override { Real->GetBlock(b, n); }
-    int GetLineError() override { return Real->GetLineError(); }
+    int BytesWaiting() override { return Real->BytesWaiting(); }
     void FlushOutBuffer() override { Real->FlushOutBuffer(); }
     int OutBuffFree() override { return Real->OutBuffFree(); }
     bool IsOpen() const override { return Real->IsOpen(); }

@@ -178,7 +178,7 @@ TEST_F(LinkFaultsTest, ABoxRaisedWhileRepliesAreHandledLeavesThePortsDraining)
         open.start();
         while (open.elapsed() < 1500) {
             QTest::qWait(5);
-            mostUnread = std::max({mostUnread, Port(0).InBuffUsed(), Port(1).InBuffUsed()});
+            mostUnread = std::max({mostUnread, Port(0).BytesWaiting(), Port(1).BytesWaiting()});
         }
         rowsWhileOpen = Rows() - from;
     };

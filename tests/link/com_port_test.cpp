@@ -23,18 +23,23 @@ void Put(ComPort& port, const QByteArray& bytes)
     port.PutBlock(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
 }
 
-QByteArray TakeAll(ComPort& port)
-{
-    QByteArray bytes(port.InBuffUsed(), '\0');
-    port.GetBlock(reinterpret_cast<uint8_t*>(bytes.data()), int(bytes.size()));
-    return bytes;
-}
-
+// Takes what the port hands on, as the link does.
 class ComPortTest : public ::testing::Test {
 protected:
+    ComPortTest()
+    {
+        port.SetReceiver([this](std::span<const uint8_t> bytes, bool lineError) {
+            Got.append(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+            ++Deliveries;
+            LineErrors += lineError ? 1 : 0;
+        });
+    }
     DevicesFolder devices;
     Pty& line = devices.AddPty(QStringLiteral("COM1"));
     ComPort port{1};
+    QByteArray Got;
+    int Deliveries = 0;
+    int LineErrors = 0;
 };
 } // namespace
 
@@ -107,21 +112,17 @@ TEST_F(ComPortTest, WrittenBytesArriveInOrder)
     EXPECT_EQ(line.ReadAtLeast(10), Bytes({0x02, 0x01, 0x04, 0xF9, 0x02, 0x03, 0x01, 0x01, 0x00, 0xF9}));
 }
 
-TEST_F(ComPortTest, ReceivedBytesRaiseDataAvailableAndReadInOrder)
+TEST_F(ComPortTest, ReceivedBytesAreHandedOnInOrder)
 {
     ASSERT_TRUE(port.Open());
-    QSignalSpy available(&port, &ComPort::DataAvailable);
     line.Write(Bytes({0x06, 0x04, 0x00, 0xF6}));
-    ASSERT_TRUE(WaitFor([&] { return available.count() > 0; }));
-    EXPECT_EQ(available.at(0).at(0).value<ComPort*>(), &port);
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 4; }));
-
-    uint8_t first[2] = {};
-    port.GetBlock(first, 2);
-    EXPECT_EQ(first[0], 0x06);
-    EXPECT_EQ(first[1], 0x04);
-    EXPECT_EQ(TakeAll(port), Bytes({0x00, 0xF6}));
-    EXPECT_EQ(port.InBuffUsed(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Got.size() == 4; }));
+    EXPECT_EQ(Got, Bytes({0x06, 0x04, 0x00, 0xF6}));
+    EXPECT_EQ(LineErrors, 0) << "a pty keeps no line errors";
+    line.Write(Bytes({4, 5}));
+    ASSERT_TRUE(WaitFor([&] { return Got.size() == 6; }));
+    EXPECT_EQ(Got.right(2), Bytes({4, 5}));
+    EXPECT_GE(Deliveries, 2);
 }
 
 // The port reads its line itself, a batch at a time: QSerialPort, which would read on every wake-up of its
@@ -132,72 +133,25 @@ TEST_F(ComPortTest, ReceivedBytesAreReadByThePortNotByQSerialPort)
     auto* serial = port.findChild<QSerialPort*>();
     ASSERT_NE(serial, nullptr);
     QSignalSpy readyRead(serial, &QSerialPort::readyRead);
-    QSignalSpy available(&port, &ComPort::DataAvailable);
     for (int reply = 0; reply < 3; ++reply) {
         line.Write(Bytes({0x06, 0x04, 0x00, 0xF6}));
-        ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 4 * (reply + 1); }));
+        ASSERT_TRUE(WaitFor([&] { return Got.size() == 4 * (reply + 1); }));
     }
     EXPECT_EQ(readyRead.count(), 0);
     EXPECT_EQ(serial->bytesAvailable(), 0);
-    EXPECT_LE(available.count(), 3);
+    EXPECT_LE(Deliveries, 3);
 }
 
-TEST_F(ComPortTest, NothingIsLostWhenTheHandlerLeavesBytesWaiting)
+TEST_F(ComPortTest, ALongStreamIsHandedOnWhole)
 {
     ASSERT_TRUE(port.Open());
     QByteArray sent;
     for (int i = 0; i < 10000; ++i)
         sent.append(char(i * 7));
     line.Write(sent);
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == sent.size(); }));
-    EXPECT_EQ(TakeAll(port), sent);
-}
-
-// Input nobody reads is bounded: past the limit the oldest bytes go and are counted, the newest stay.
-TEST_F(ComPortTest, UnreadInputIsBoundedDroppingTheOldest)
-{
-    ASSERT_TRUE(port.Open());
-    QByteArray sent;
-    for (int i = 0; i < ComPort::kInBufferLimit + 5000; ++i)
-        sent.append(char(i * 13));
-    line.Write(sent);
-    ASSERT_TRUE(WaitFor([&] { return port.DroppedInput() == 5000u; }));
-    EXPECT_EQ(port.InBuffUsed(), ComPort::kInBufferLimit);
-    EXPECT_EQ(TakeAll(port), sent.right(ComPort::kInBufferLimit));
-    line.Write(Bytes({1, 2}));
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 2; }));
-    EXPECT_EQ(port.DroppedInput(), 5000u);
-}
-
-TEST_F(ComPortTest, DataAvailableFollowsNewBytesAfterADrain)
-{
-    ASSERT_TRUE(port.Open());
-    int events = 0;
-    QByteArray got;
-    QObject::connect(&port, &ComPort::DataAvailable, [&](ComPort* p) {
-        ++events;
-        got += TakeAll(*p);
-    });
-    line.Write(Bytes({1, 2, 3}));
-    ASSERT_TRUE(WaitFor([&] { return got.size() == 3; }));
-    line.Write(Bytes({4, 5}));
-    ASSERT_TRUE(WaitFor([&] { return got.size() == 5; }));
-    EXPECT_EQ(got, Bytes({1, 2, 3, 4, 5}));
-    EXPECT_GE(events, 2);
-}
-
-TEST_F(ComPortTest, GetBlockNeverReadsPastTheWaitingBytes)
-{
-    ASSERT_TRUE(port.Open());
-    line.Write(Bytes({0xAA, 0xBB}));
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 2; }));
-    uint8_t buffer[8] = {0, 0, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
-    port.GetBlock(buffer, 8);
-    EXPECT_EQ(buffer[0], 0xAA);
-    EXPECT_EQ(buffer[1], 0xBB);
-    EXPECT_EQ(buffer[2], 0x55);
-    port.GetBlock(buffer, -3);
-    EXPECT_EQ(port.InBuffUsed(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Got.size() == sent.size(); }));
+    EXPECT_EQ(Got, sent);
+    EXPECT_EQ(port.BytesWaiting(), 0);
 }
 
 TEST_F(ComPortTest, OutputBufferFreeSpaceAndFlush)
@@ -224,27 +178,15 @@ TEST_F(ComPortTest, ClosedPortDropsWritesAndReadsNothing)
     port.PutChar(9);
     port.FlushOutBuffer();
     SpinFor(20);
-    EXPECT_EQ(port.InBuffUsed(), 0);
-    EXPECT_EQ(port.GetLineError(), 0);
+    EXPECT_TRUE(Got.isEmpty());
+    EXPECT_EQ(port.BytesWaiting(), 0);
     EXPECT_EQ(port.OutBuffFree(), ComPort::kOutBufferSize);
-    uint8_t b = 0x77;
-    port.GetBlock(&b, 1);
-    EXPECT_EQ(b, 0x77);
-}
-
-TEST_F(ComPortTest, PtyHasNoLineErrors)
-{
-    ASSERT_TRUE(port.Open());
-    line.Write(Bytes({0x15, 0x03, 0x01, 0x01, 0xE6}));
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 5; }));
-    EXPECT_EQ(port.GetLineError(), 0);
 }
 
 TEST_F(ComPortTest, VanishingDeviceFailsOnceAndClosesThePort)
 {
     ASSERT_TRUE(port.Open());
     QSignalSpy failed(&port, &ComPort::Failed);
-    QSignalSpy available(&port, &ComPort::DataAvailable);
     line.CloseAll();
     ASSERT_TRUE(WaitFor([&] { return failed.count() > 0; }));
     SpinFor(200);
@@ -253,8 +195,7 @@ TEST_F(ComPortTest, VanishingDeviceFailsOnceAndClosesThePort)
     EXPECT_EQ(failed.at(0).at(0).value<ComPort*>(), &port);
     // The bench's requests just go nowhere now.
     Put(port, Bytes({0x02, 0x01, 0x04, 0xF9}));
-    EXPECT_EQ(port.InBuffUsed(), 0);
-    EXPECT_EQ(available.count(), 0);
+    EXPECT_TRUE(Got.isEmpty());
 }
 
 TEST_F(ComPortTest, VanishingDeviceWhileSendingFailsOnce)
@@ -373,7 +314,7 @@ TEST_F(TraceTest, CloseWritesBothDirectionsInHexThenTracingIsOff)
     port.SetTracing(true);
     Put(port, Bytes({0x02, 0x01, 0x04, 0xF9}));
     line.Write(Bytes({0x06, 0x04, 0x00, 0xF6}));
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return Got.size() == 4; }));
     port.PutChar(0x01);
     port.Close();
 

@@ -1,4 +1,5 @@
 #include <functional>
+#include <span>
 #include <gtest/gtest.h>
 
 #include "support/link_fixture.h"
@@ -404,4 +405,61 @@ TEST(Dispatch, ClosingDropsInput)
     fx.Ack(0, 0x04, std::vector<uint8_t>(34, 'A'));
     EXPECT_EQ(fx.edits[0], "");
     EXPECT_EQ(fx.link.Benches[0].SystemId.SerialNumber, "");
+}
+
+namespace {
+std::vector<uint8_t> AckFrame(uint8_t code)
+{
+    return {0x06, code, 0x00, uint8_t(-(0x06 + code))};
+}
+} // namespace
+
+// The port hands its bytes on; a read the line marked as damaged is dropped, the next is taken.
+TEST(Receive, ALineErrorDropsTheBytesItCameWith)
+{
+    LinkFixture fx;
+    fx.link.Benches[0].Commands[0x03].AwaitingReply = true;
+    fx.link.Receive(0, AckFrame(0x03), /*lineError=*/true);
+    EXPECT_EQ(fx.edits[0], "");
+    fx.link.Receive(0, AckFrame(0x03), false);
+    EXPECT_EQ(fx.edits[0], "Span Calibration  ACK");
+    // Nothing is taken while the program closes, and a bench out of range is ignored.
+    fx.link.Benches[0].Commands[0x03].AwaitingReply = true;
+    fx.closing = true;
+    fx.edits[0].clear();
+    fx.link.Receive(0, AckFrame(0x03), false);
+    fx.link.Receive(4, AckFrame(0x03), false);
+    fx.link.Receive(-1, AckFrame(0x03), false);
+    EXPECT_EQ(fx.edits[0], "");
+}
+
+// Bytes handed on while a reply is being handled (a nested event loop under a box) wait until that
+// reply is done, then come in order: a frame is never assembled from two interleaved deliveries.
+TEST(Receive, BytesHandedOnWhileAReplyIsHandledComeAfterIt)
+{
+    struct Nested : LinkListener {
+        LinkFixture* Fx = nullptr;
+        std::vector<std::string> Order;
+        void StatusShown(int k, const std::string& text, bool) override
+        {
+            Order.push_back(text);
+            if (Order.size() == 1) {
+                const std::vector<uint8_t> second = AckFrame(0x02);
+                // Half of it now, half later, as two beats would deliver it.
+                Fx->link.Receive(k, std::span(second).first(2), false);
+                Fx->link.Receive(k, std::span(second).subspan(2), false);
+                Order.push_back("nested call returned");
+            }
+        }
+    } nested;
+    LinkFixture fx;
+    nested.Fx = &fx;
+    fx.link.Subscribe(nested);
+    fx.switchedOn = {true, false, false, false};
+    fx.link.Benches[0].Commands[0x03].AwaitingReply = true;
+    fx.link.Benches[0].Commands[0x02].AwaitingReply = true;
+    fx.link.Receive(0, AckFrame(0x03), false);
+    fx.link.Unsubscribe(nested);
+    const std::vector<std::string> expected{"Span Calibration  ACK", "nested call returned", "Zero O2 Span calibration  ACK"};
+    EXPECT_EQ(nested.Order, expected);
 }

@@ -58,7 +58,7 @@ TEST(Encoders, WireBytesOfEachOperation)
          Frame(0x22, {0x27, 0x01, 0x23, 0x45, 0xAA, 0xBB})},
         {"raw IR continuous", [](BenchRecord& b) { b.RequestRawIR(2); }, Frame(0x02, {0x40, 0x02})},
         {"engineering status stop", [](BenchRecord& b) { b.RequestEngineeringStatus(0); }, Frame(0x02, {0x41, 0x00})},
-        {"pressure span 1", [](BenchRecord& b) { b.RequestPressureSpan1(2, 0x1234); },
+        {"pressure span 1", [](BenchRecord& b) { b.RequestOnePointPressureSpan(2, 0x1234); },
          Frame(0x02, {0x11, 0x02, 0x12, 0x34})},
         {"leak check", [](BenchRecord& b) { b.RequestLeakCheck(10, 20, 5); }, Frame(0x02, {0x0B, 10, 20, 5})},
         {"change command set", [](BenchRecord& b) { b.RequestChangeCommandSet({1, 2, 3, 4}); },

@@ -112,7 +112,7 @@ TEST(Assembler, WholeSplitAndMultipleFrames)
         for (const auto& r : c.reads)
             col.Read(r);
         EXPECT_EQ(col.frames, c.expected) << c.what;
-        EXPECT_EQ(col.rx.Stage, 0) << c.what;
+        EXPECT_EQ(col.rx.Stage, RxStage::Hunting) << c.what;
     }
 }
 
@@ -164,7 +164,7 @@ TEST(Assembler, LineErrorDropsTheReadAndRestartsHunting)
     col.Read({0x06, 0x04});
     col.Read({0x06, 0x04, 0x00, 0xF6}, /*lineError=*/true);
     EXPECT_TRUE(col.frames.empty());
-    EXPECT_EQ(col.rx.Stage, 0);
+    EXPECT_EQ(col.rx.Stage, RxStage::Hunting);
     col.Read({0x06, 0x04, 0x00, 0xF6});
     EXPECT_EQ(col.frames.size(), 1u);
 }

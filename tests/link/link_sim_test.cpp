@@ -12,7 +12,7 @@
 #include "sim/sim_server.h"
 
 namespace {
-class LinkOverPty : public ::testing::Test, public LinkSwitches, public LinkListener {
+class LinkOverPty : public ::testing::Test, public IBenchStates, public LinkListener {
 protected:
     static constexpr int kBenches = 2;
     QTemporaryDir devices;
@@ -36,13 +36,13 @@ protected:
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
 
-        link.SetSwitches(this);
+        link.SetBenchStates(this);
         link.Subscribe(*this);
         for (int k = 0; k < kBenches; ++k) {
             ports[k] = std::make_unique<ComPort>(k + 1);
             ASSERT_TRUE(ports[k]->Open()) << ports[k]->LastError().toStdString();
             link.Benches[k].Setup(ports[k].get());
-            QObject::connect(ports[k].get(), &ComPort::DataAvailable, [this, k] { link.PortDataAvailable(k); });
+            ports[k]->SetReceiver([this, k](std::span<const uint8_t> bytes, bool lineError) { link.Receive(k, bytes, lineError); });
         }
     }
 
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         link.Unsubscribe(*this);
-        link.SetSwitches(nullptr);
+        link.SetBenchStates(nullptr);
         for (auto& p : ports)
             if (p)
                 p->Close();

@@ -28,7 +28,8 @@ TEST_F(TrafficLightsTest, DarkUntilMonitored)
 {
     port.PutChar(0x02);
     line.Write("x");
-    ASSERT_TRUE(WaitFor([&] { return port.InBuffUsed() == 1; }));
+    QSignalSpy received(&port, &ComPort::Received);
+    ASSERT_TRUE(WaitFor([&] { return received.count() > 0; }));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_FALSE(lights.TxLit());
     EXPECT_FALSE(lights.RxLit());

@@ -134,7 +134,7 @@ struct RoundTrip : RowsFixture {
         rows.Settings.PortOpen = {};
         for (int b : open)
             rows.Settings.PortOpen[size_t(b)] = true;
-        rows.RebuildHeader();
+        rows.RebuildHeader(visibleRows);
         if (c.Cols & kOffsetCol)
             rows.OffsetButton(true);
         StartLogging();
@@ -204,7 +204,7 @@ struct RoundTrip : RowsFixture {
                 log.Close();
                 now += 600;
                 ASSERT_TRUE(log.Append(LogPath()));
-                rows.RebuildHeader();
+                rows.RebuildHeader(visibleRows);
                 ASSERT_TRUE(log.WriteHeaderLine(rows.HeaderLine()));
             }
             Sample(c.Samples[i], int(i));

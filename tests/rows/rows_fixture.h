@@ -82,8 +82,9 @@ struct RowsFixture {
     {
         rows.Log = &log;
         rows.Messages = &sink;
-        rows.Settings.GridHeightPixels = 200; // 14 rows
     }
+    // Rows the grid shows: 12, so it holds the 14-row minimum.
+    int visibleRows = 12;
 
     QString LogPath() const { return dir.filePath(QStringLiteral("data.LOG")); }
 
@@ -93,7 +94,7 @@ struct RowsFixture {
         rows.Settings.PortOpen = {};
         for (int b : open)
             rows.Settings.PortOpen[b] = true;
-        rows.RebuildHeader();
+        rows.RebuildHeader(visibleRows);
     }
 
     void StartLogging()

@@ -5,6 +5,8 @@
 
 #include "rows/column_sums.h"
 #include "rows/cell_format.h"
+#include "rows/gas_values.h"
+#include "link/bench_record.h"
 
 namespace {
 
@@ -24,6 +26,27 @@ TEST(CellFormat, ValueConversions)
         SCOPED_TRACE(t.in);
         EXPECT_EQ(TruncToInt16(t.in), t.out);
     }
+}
+
+// The rows and the trend windows both take their gas values here: hundredths for CO2 and O2, and for
+// Freon only with the HC divisor at 100.
+TEST(CellFormat, GasValuesOfAReply)
+{
+    GasConcentrations gas;
+    gas.CO2 = 1234;
+    gas.Freon = 250;
+    gas.O2 = 2090;
+    gas.NO = -7;
+    const GasValues whole = GasValuesOf(gas, false);
+    EXPECT_EQ(whole.CO2, 12.34f);
+    EXPECT_EQ(whole.O2, 20.9f);
+    EXPECT_EQ(whole.Freon, 250.0f);
+    EXPECT_TRUE(whole.FreonWhole);
+    EXPECT_EQ(whole.NO, -7.0f);
+    const GasValues hundredths = GasValuesOf(gas, true);
+    EXPECT_EQ(hundredths.Freon, Hundredths(250));
+    EXPECT_FALSE(hundredths.FreonWhole);
+    EXPECT_EQ(hundredths.CO2, whole.CO2);
 }
 
 TEST(CellFormat, Offsets)

@@ -87,25 +87,25 @@ TEST_F(LayoutTest, RowAreaLayout)
 {
     struct Case {
         const char* name;
-        int height, mode, perBlock;
+        int visible, mode, perBlock;
         bool accept;
         int r, rawRows, rawRow, stdevRow;
     };
     const std::vector<Case> cases = {
-        {"200 pixels is the 14-row minimum", 200, 0, 4, false, 14, 4, 9, 10},
-        {"600 pixels", 600, 1, 4, false, 36, 4, 31, 32},
-        {"mean+stdev", 200, 2, 4, false, 14, 4, 9, 8},
-        {"manual collection", 200, 1, 4, true, 14, 4, 9, 8},
-        {"raw area at most 8 rows", 200, 1, 20, false, 14, 8, 5, 6},
-        {"zero samples per block", 200, 2, 0, false, 14, 0, 13, 12},
-        {"negative samples per block", 200, 1, -3, false, 14, 0, 13, 14},
+        {"12 rows shown is the 14-row minimum", 12, 0, 4, false, 14, 4, 9, 10},
+        {"37 rows shown", 37, 1, 4, false, 36, 4, 31, 32},
+        {"mean+stdev", 12, 2, 4, false, 14, 4, 9, 8},
+        {"manual collection", 12, 1, 4, true, 14, 4, 9, 8},
+        {"raw area at most 8 rows", 12, 1, 20, false, 14, 8, 5, 6},
+        {"zero samples per block", 12, 2, 0, false, 14, 0, 13, 12},
+        {"negative samples per block", 12, 1, -3, false, 14, 0, 13, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rows.Settings.GridHeightPixels = c.height;
+        visibleRows = c.visible;
         rows.Settings.AveragingMode = c.mode;
         rows.Settings.SamplesPerBlock = c.perBlock;
-        rows.Settings.AcceptBtnEnabled = c.accept;
+        rows.Settings.ManualAccept = c.accept;
         Open({1});
         EXPECT_EQ(rows.RowCount(), c.r);
         EXPECT_EQ(grid.RowCount(), c.r);
@@ -127,7 +127,7 @@ TEST_F(LayoutTest, RebuildEmptiesTheGridAndKeepsCountersAndOffsets)
     int layouts = 0;
     grid.LayoutChanged = [&] { ++layouts; };
     rows.Settings.TimeStamp = false;
-    rows.RebuildHeader();
+    rows.RebuildHeader(visibleRows);
     EXPECT_EQ(layouts, 1);
     EXPECT_EQ(Row(2), "");
     EXPECT_EQ(rows.ColumnCount(), 5);

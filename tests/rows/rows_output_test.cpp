@@ -151,10 +151,10 @@ TEST_F(OutputTest, RowRuleForLostSilentAndNotYetAnsweringBenches)
         // A port that closed under a header rebuild took its "replied since asked" mark with it.
         for (int b : c.Back) {
             f.rows.Settings.PortOpen[b] = false;
-            c.KeepBenches ? f.rows.RebuildKeepingBenches() : f.rows.RebuildHeader();
+            c.KeepBenches ? f.rows.RebuildKeepingBenches(f.visibleRows) : f.rows.RebuildHeader(f.visibleRows);
             f.rows.Settings.PortOpen[b] = true;
             if (!c.KeepBenches)
-                f.rows.RebuildHeader();
+                f.rows.RebuildHeader(f.visibleRows);
         }
         // Every bench that can reply does, lowest first; only the maker's reply makes a row.
         std::vector<int> madeBy;
@@ -244,10 +244,10 @@ TEST_F(OutputTest, ABenchPastItsPaceIsBlankAndTheNextBenchMakesTheRows)
     EXPECT_EQ(cells(), "   1.00|       ");
 
     // Part of bench 2's next frame has come: it holds the rows however late it is.
-    (*benches)[1].Rx.Stage = 3;
+    (*benches)[1].Rx.Stage = RxStage::Data;
     reply(0, 1800);
     EXPECT_EQ(rows.MeanRow(), before + 1);
-    (*benches)[1].Rx.Stage = 0;
+    (*benches)[1].Rx.Stage = RxStage::Hunting;
     reply(1, 1850);
     EXPECT_EQ(rows.MeanRow(), before + 2);
     EXPECT_EQ(cells(), "   1.00|   2.00");
@@ -528,7 +528,7 @@ TEST_F(OutputTest, Offsets)
     // Block means put value 2 under "Offset2".
     rows.Settings.AveragingMode = kAverageMean;
     rows.Settings.SamplesPerBlock = 2;
-    rows.RebuildHeader();
+    rows.RebuildHeader(visibleRows);
     Reply(0);
     Reply(0);
     EXPECT_EQ(offsetCells(2), (Cells{"   5000", "     99", "      0", ""}));
@@ -556,7 +556,7 @@ TEST_F(OutputTest, ManualCollectionLogsTheFirstRowAfterAccept)
     rows.Settings.TimeStamp = false;
     rows.Settings.AcceptCount = true;
     rows.Settings.ManualCollect = true;
-    rows.Settings.AcceptBtnEnabled = true;
+    rows.Settings.ManualAccept = true;
     Open({0});
     StartLogging();
     SetGas(0, 100, 0, 0, 0);

@@ -13,18 +13,15 @@
 
 namespace {
 
-struct FakeView : IAcquisitionView {
-    std::array<bool, 4> Open{}, Enabled{}, Ticked{}, Buttons{};
-    bool FreonTwo = false, ZeroIsAuto = true, Upgrade = false, IsClosing = false;
+struct FakeView : IBenchStates, IBenchBoxes {
+    std::array<bool, 4> Open{}, Enabled{}, Ticked{};
+    bool IsClosing = false;
     bool PortOpen(int k) const override { return Open[k]; }
+    bool BenchSwitchedOn(int k) const override { return Enabled[k] && Ticked[k]; }
     bool BoxEnabled(int k) const override { return Enabled[k]; }
     bool BoxTicked(int k) const override { return Ticked[k]; }
     void SetBoxEnabled(int k, bool on) override { Enabled[k] = on; }
     void SetBoxTicked(int k, bool on) override { Ticked[k] = on; }
-    bool DialogButtonOn(int k) const override { return Buttons[k]; }
-    bool Freon2() const override { return FreonTwo; }
-    bool ZeroAuto() const override { return ZeroIsAuto; }
-    bool UpgradeShown() const override { return Upgrade; }
     bool Closing() const override { return IsClosing; }
 };
 
@@ -33,7 +30,7 @@ struct AcquisitionTest : ::testing::Test {
     Link link;
     std::array<MemoryPort, 4> ports;
     FakeView view;
-    AcquisitionCycle acq{link, view};
+    AcquisitionCycle acq{link, view, view};
     int64_t nowMs = 5'000'000;
 
     void SetUp() override
@@ -41,10 +38,10 @@ struct AcquisitionTest : ::testing::Test {
         Ticks::SetClock([this] { return nowMs; });
         for (int k = 0; k < 4; ++k)
             link.Benches[k].Setup(&ports[k]);
-        link.SetSwitches(&switches);
+        link.SetBenchStates(&switches);
     }
     void TearDown() override { Ticks::SetClock({}); }
-    struct Switches : LinkSwitches {
+    struct Switches : IBenchStates {
         const FakeView& View;
         explicit Switches(const FakeView& v) : View(v) {}
         bool Closing() const override { return false; }
@@ -88,7 +85,7 @@ TEST_F(AcquisitionTest, DataRequestFollowsSelectionRateAndFreonMode)
     for (int selection : {0, 1, 2}) {
         for (bool freon2 : {false, true}) {
             acq.DataCommandSelection = selection;
-            view.FreonTwo = freon2;
+            acq.Options.Freon2 = freon2;
             acq.StopStreams();
             if (selection == 0)
                 b.RequestDataStatus(0, freon2);
@@ -120,9 +117,9 @@ TEST_F(AcquisitionTest, DialogCommandGoesToSelectedEnabledBenchesOnly)
     SwitchOn(0);
     SwitchOn(1);
     SwitchOn(3);
-    view.Buttons = {false, true, false, true};
+    acq.Options.DialogTargets = {false, true, false, true};
     view.Enabled[3] = false; // a button on for a bench whose box went disabled
-    view.Buttons[2] = true;  // box 3 disabled and unticked
+    acq.Options.DialogTargets[2] = true;  // box 3 disabled and unticked
     acq.DialogCommand = 0x04; // System Id
     acq.DialogCommandPending = true;
     acq.PollTick();
@@ -149,17 +146,17 @@ TEST_F(AcquisitionTest, DialogCommandGoesToSelectedEnabledBenchesOnly)
 TEST_F(AcquisitionTest, PendingCommandWaitsWhileClosingOrUpgrading)
 {
     SwitchOn(0);
-    view.Buttons[0] = true;
+    acq.Options.DialogTargets[0] = true;
     acq.DialogCommand = 0x04;
     acq.DialogCommandPending = true;
     view.IsClosing = true;
     acq.PollTick();
     view.IsClosing = false;
-    view.Upgrade = true;
+    acq.Options.Paused = true;
     acq.PollTick();
     EXPECT_TRUE(acq.DialogCommandPending);
     EXPECT_TRUE(Sent(0).empty());
-    view.Upgrade = false;
+    acq.Options.Paused = false;
     acq.PollTick();
     EXPECT_FALSE(acq.DialogCommandPending);
     EXPECT_EQ(Codes(0), std::vector<int>{0x04});
@@ -183,7 +180,7 @@ TEST_F(AcquisitionTest, AutomaticZeroFollowsStatusAndZeroSetting)
     for (const Case& c : cases) {
         link.Benches[1].Commands[0x02].AwaitingReply = false;
         SwitchOn(1);
-        view.ZeroIsAuto = c.Auto;
+        acq.Options.AutoZero = c.Auto;
         link.Benches[1].Status[0] = c.Status;
         acq.PollTick();
         EXPECT_EQ(Codes(1), c.Sent ? std::vector<int>{0x02} : std::vector<int>{}) << int(c.Status) << c.Auto;
@@ -204,7 +201,7 @@ TEST_F(AcquisitionTest, AutomaticZeroOncePerOutstandingRequestAndNotWhenCommandP
     link.Benches[0].Commands[0x02].AwaitingReply = false;
     acq.DialogCommand = 0x05;
     acq.DialogCommandPending = true;
-    view.Buttons[0] = true;
+    acq.Options.DialogTargets[0] = true;
     nowMs += 1000;
     acq.PollTick();
     EXPECT_EQ(Codes(0), std::vector<int>{0x05});

@@ -34,7 +34,7 @@ struct RecordingSink : IMessageSink {
     }
 };
 
-class FakeHost : public BenchHost, public LinkSwitches {
+class FakeHost : public BenchHost {
 public:
     // Uses its own link, or one a test fixture owns.
     explicit FakeHost(Link* link = nullptr) : TheLink(link ? *link : OwnLink) {}
@@ -65,7 +65,7 @@ public:
     bool DialogCommandPending() const override { return Pending; }
     void SetDialogCommandPending(bool pending) override { Pending = pending; }
     bool Closing() const override { return false; }
-    // Also the LinkSwitches a test hands the link (TheLink.SetSwitches(&host)).
+    // Also the IBenchStates a test hands the link (TheLink.SetBenchStates(&host)).
     bool DecimalPointIsDot() const override { return Dot; }
     bool HCDivisor100() const override { return Divisor100; }
     IMessageSink& Messages() override { return Sink; }

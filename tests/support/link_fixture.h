@@ -10,7 +10,7 @@
 
 // A link over four in-memory ports with a hand-driven clock, recording what it
 // announces the way the main window and the command dialog take it.
-struct LinkFixture : LinkSwitches, LinkListener {
+struct LinkFixture : IBenchStates, LinkListener {
     Link link;
     std::array<MemoryPort, 4> ports;
     int64_t nowMs = 1'000'000;
@@ -27,7 +27,7 @@ struct LinkFixture : LinkSwitches, LinkListener {
         Ticks::SetClock([this] { return nowMs; });
         for (int k = 0; k < 4; ++k)
             link.Benches[k].Setup(&ports[k]);
-        link.SetSwitches(this);
+        link.SetBenchStates(this);
         link.Subscribe(*this);
     }
 
@@ -75,7 +75,7 @@ struct LinkFixture : LinkSwitches, LinkListener {
     ~LinkFixture() override
     {
         link.Unsubscribe(*this);
-        link.SetSwitches(nullptr);
+        link.SetBenchStates(nullptr);
         Ticks::SetClock({});
     }
 
@@ -89,8 +89,7 @@ struct LinkFixture : LinkSwitches, LinkListener {
             sum += b;
         }
         f.push_back(uint8_t(-sum));
-        ports[k].Receive(f);
-        link.PortDataAvailable(k);
+        link.Receive(k, f, false);
     }
     void Ack(int k, uint8_t code, std::vector<uint8_t> data = {}) { Reply(k, 0x06, code, std::move(data)); }
     void Nak(int k, uint8_t code, uint8_t reason) { Reply(k, 0x15, code, {reason}); }

@@ -54,8 +54,7 @@ struct ScriptedReplies {
             for (int k = 0; k < 4; ++k) {
                 if (!benches[k])
                     continue;
-                Ports[k].Receive(frames[k][size_t(i)]);
-                TheLink.PortDataAvailable(k);
+                TheLink.Receive(k, frames[k][size_t(i)], false);
             }
     }
 

@@ -38,7 +38,7 @@ struct SimulatedPorts {
             port = std::make_unique<ComPort>(k + 1);
             ASSERT_TRUE(port->Open()) << qPrintable(port->LastError());
             link.Benches[size_t(k)].Setup(port.get());
-            QObject::connect(port.get(), &ComPort::DataAvailable, [&link, k](ComPort*) { link.PortDataAvailable(k); });
+            port->SetReceiver([&link, k](std::span<const uint8_t> bytes, bool lineError) { link.Receive(k, bytes, lineError); });
         }
     }
     // Closes the ports, then stops the benches.

@@ -2,23 +2,17 @@
 
 #include <climits>
 
-#include "link/bench_record.h"
-
-namespace {
-// Hundredths: the integer goes to single precision first, the product is stored as single.
-float Hundredths(int32_t raw)
-{
-    return float(double(float(raw)) * 0.01);
-}
-} // namespace
+#include "rows/gas_values.h"
 
 TrendValues TrendValuesOf(const GasConcentrations& gas, bool hcDivisor100)
 {
+    // The values the rows print, so a trend never shows a reading the grid does not.
+    const GasValues g = GasValuesOf(gas, hcDivisor100);
     TrendValues v{};
-    v[kTrendCO2] = Hundredths(gas.CO2);
-    v[kTrendO2] = Hundredths(gas.O2);
-    v[kTrendFreon] = hcDivisor100 ? Hundredths(gas.Freon) : float(gas.Freon);
-    v[kTrendNO] = float(gas.NO);
+    v[kTrendCO2] = g.CO2;
+    v[kTrendO2] = g.O2;
+    v[kTrendFreon] = g.Freon;
+    v[kTrendNO] = g.NO;
     return v;
 }
 

@@ -9,8 +9,7 @@ struct GasConcentrations;
 enum TrendChannel { kTrendCO2 = 0, kTrendO2 = 1, kTrendFreon = 2, kTrendNO = 3 };
 using TrendValues = std::array<float, 4>;
 
-// CO2 and O2 in percent, Freon in ppm (divided by 100 when the HC divisor is
-// 100), NO in ppm, each a 32-bit float.
+// The gas values of a data reply as the rows print them (rows/gas_values.h).
 TrendValues TrendValuesOf(const GasConcentrations& gas, bool hcDivisor100);
 
 // Below min gives min, then above max gives max.

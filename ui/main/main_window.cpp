@@ -181,7 +181,7 @@ void MainWindow::BuildControls()
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // Rows of 16 pixels, as the row logic counts them.
     Grid->verticalHeader()->setMinimumSectionSize(12);
-    Grid->verticalHeader()->setDefaultSectionSize(16);
+    Grid->verticalHeader()->setDefaultSectionSize(kGridRowPixels);
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setItemDelegate(new GridViewDelegate(Grid));
@@ -394,10 +394,16 @@ bool MainWindow::BoxEnabled(int k) const { return ActiveBench[k]->isEnabled(); }
 bool MainWindow::BoxTicked(int k) const { return ActiveBench[k]->isChecked(); }
 void MainWindow::SetBoxEnabled(int k, bool enabled) { ActiveBench[k]->setEnabled(enabled); }
 void MainWindow::SetBoxTicked(int k, bool ticked) { ActiveBench[k]->setChecked(ticked); }
-bool MainWindow::DialogButtonOn(int k) const { return windows_.Commands && windows_.Commands->BenchButtonOn(k); }
-bool MainWindow::Freon2() const { return HCMode->ItemIndex() == 1; }
-bool MainWindow::ZeroAuto() const { return ZeroRG->ItemIndex() == 0; }
-bool MainWindow::UpgradeShown() const { return windows_.Upgrade && windows_.Upgrade->isVisible(); }
+AcquisitionCycle& MainWindow::Acquisition()
+{
+    AcquisitionOptions& o = station_.Acquisition().Options;
+    o.Freon2 = HCMode->ItemIndex() == 1;
+    o.AutoZero = ZeroRG->ItemIndex() == 0;
+    o.Paused = windows_.Upgrade && windows_.Upgrade->isVisible();
+    for (int k = 0; k < 4; ++k)
+        o.DialogTargets[size_t(k)] = windows_.Commands && windows_.Commands->BenchButtonOn(k);
+    return station_.Acquisition();
+}
 
 // ---- handlers
 
@@ -414,7 +420,7 @@ void MainWindow::ActiveBenchClick()
         // outside the layout waits for the next Start.
         for (int k = 0; k < 4; ++k)
             if (!wasOpen[k] && ports_.PortOpen[k] && station_.Rows().InTheLayout(k))
-                station_.Acquisition().SendDataRequest(k, AcquisitionCycle::kContinuousRate);
+                Acquisition().SendDataRequest(k, AcquisitionCycle::kContinuousRate);
     } else {
         RebuildHeader();
     }
@@ -439,8 +445,8 @@ void MainWindow::SettingsClick()
 void MainWindow::OKBtnClick()
 {
     // Stops a running stream with the request it was started with.
-    station_.Acquisition().StopStreams();
-    station_.Acquisition().DataCommandSelection = std::max(0, CompDataRG->ItemIndex());
+    Acquisition().StopStreams();
+    Acquisition().DataCommandSelection = std::max(0, CompDataRG->ItemIndex());
     AveragingMode = std::max(0, AveragingRadioGroup->ItemIndex());
     if (AverageEdit->text().startsWith(QLatin1Char(' ')))
         AverageEdit->setText(QStringLiteral("0"));
@@ -477,18 +483,18 @@ void MainWindow::StartBtnClick()
     station_.Rows().AcceptRequested = false;
     StopBtn->setEnabled(true);
     StartLogging();
-    const AcquisitionCycle::StartResult r = station_.Acquisition().RequestStreams();
+    const AcquisitionCycle::StartResult r = Acquisition().RequestStreams();
     StartedStreams(r.LastActive, r.ActiveCount);
 }
 
 void MainWindow::StopBtnClick()
 {
     SetStartStop(false);
-    station_.Acquisition().StopStreams();
+    Acquisition().StopStreams();
     WriteStopLine();
 }
 
-void MainWindow::ZeroBtnClick() { station_.Acquisition().ZeroAll(); }
+void MainWindow::ZeroBtnClick() { Acquisition().ZeroAll(); }
 
 void MainWindow::ClearBtnClick() { RebuildHeader(); }
 
@@ -524,7 +530,7 @@ void MainWindow::LoggingClick()
     RebuildHeader();
 }
 
-void MainWindow::PollTimerTick() { station_.Acquisition().PollTick(); }
+void MainWindow::PollTimerTick() { Acquisition().PollTick(); }
 
 void MainWindow::CommSettingsClick() { windows_.CommSettings->exec(); }
 
@@ -538,7 +544,7 @@ void MainWindow::GeneralHelpClick()
 
 void MainWindow::CommandItemClick(uint8_t code)
 {
-    station_.Acquisition().DialogCommand = code;
+    Acquisition().DialogCommand = code;
     if (windows_.Commands)
         windows_.Commands->OpenForCommand();
 }
@@ -586,7 +592,7 @@ void MainWindow::FormClose()
     if (Collecting)
         WriteStopLine();
     CloseFileClick();
-    station_.Acquisition().StopSwitchedOnBenches([this] { WaitSeconds(1, station_.Clock().NowSeconds); });
+    Acquisition().StopSwitchedOnBenches([this] { WaitSeconds(1, station_.Clock().NowSeconds); });
     for (BenchWindow* w : windows_.ShutdownOrder())
         if (w && w->isVisible())
             w->CloseWindow();

@@ -110,7 +110,9 @@ public:
     bool Collecting = false;
 
     Station& TheStation() { return station_; }
-    AcquisitionCycle& Acquisition() { return station_.Acquisition(); }
+    // The acquisition cycle with its options taken from the controls now (Freon Mode, Zero, the
+    // firmware window, the command dialog's bench buttons): every act of the cycle goes through it.
+    AcquisitionCycle& Acquisition();
     PortActivation& Ports() { return ports_; }
     WindowSet& Windows() { return windows_; }
     IMessageSink& Messages() override { return *messages_; }
@@ -195,6 +197,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Height of a grid row in pixels: the grid shows its height / this many rows.
+    static constexpr int kGridRowPixels = 16;
     void BuildControls();
     void BuildMenus();
     void ConnectLink();
@@ -224,12 +228,6 @@ private:
     bool BoxTicked(int k) const override;
     void SetBoxEnabled(int k, bool enabled) override;
     void SetBoxTicked(int k, bool ticked) override;
-    // IAcquisitionView (of StationDriver)
-    bool DialogButtonOn(int k) const override;
-    bool Freon2() const override;
-    bool ZeroAuto() const override;
-    bool UpgradeShown() const override;
-
     std::unique_ptr<IMessageSink> ownMessages_;
     // Every window's boxes go through it: those raised while replies are handled wait for the drain to return.
     std::unique_ptr<QueuedMessageSink> queuedMessages_;

@@ -41,10 +41,9 @@ RowSettings MainWindow::CurrentRowSettings() const
     s.HCDivisor100 = HCDivisor100();
     for (int k = 0; k < 4; ++k)
         s.PortOpen[k] = ports_.PortOpen[k];
-    s.GridHeightPixels = Grid->height();
     s.LoggingOn = Logging->ItemIndex() == 0;
     s.ManualCollect = DataRadio->ItemIndex() == 1;
-    s.AcceptBtnEnabled = AcceptBtn->isEnabled();
+    s.ManualAccept = AcceptBtn->isEnabled();
     return s;
 }
 
@@ -52,10 +51,11 @@ void MainWindow::RebuildHeader()
 {
     station_.Rows().Settings = CurrentRowSettings();
     // While collecting, the lines written keep the benches of the run's header line.
+    const int visibleRows = Grid->height() / kGridRowPixels;
     if (Collecting)
-        station_.Rows().RebuildKeepingBenches();
+        station_.Rows().RebuildKeepingBenches(visibleRows);
     else
-        station_.Rows().RebuildHeader();
+        station_.Rows().RebuildHeader(visibleRows);
 }
 
 void MainWindow::StartLogging()

@@ -412,9 +412,9 @@ TEST_F(ServiceProgramTest, UploadWritesTheSameFileAsTheWindow)
         ASSERT_TRUE(port.Open()) << qPrintable(port.LastError());
         FakeHost host;
         host.TheLink.Benches[0].Setup(&port);
-        QObject::connect(&port, &ComPort::DataAvailable, [&](ComPort*) { host.TheLink.PortDataAvailable(0); });
+        port.SetReceiver([&](std::span<const uint8_t> bytes, bool lineError) { host.TheLink.Receive(0, bytes, lineError); });
         host.SwitchedOn = {true, false, false, false};
-        host.TheLink.SetSwitches(&host);
+        host.TheLink.SetBenchStates(&host);
         ParameterEditor editor(host, list);
         ParameterTransferWindow window(host, &editor);
         window.Transfer().TimerMs = 1;

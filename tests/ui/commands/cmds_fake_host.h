@@ -17,13 +17,13 @@ public:
 
     CmdsFakeHost()
     {
-        TheLink.SetSwitches(this);
+        TheLink.SetBenchStates(this);
         TheLink.Subscribe(*this);
     }
     ~CmdsFakeHost() override
     {
         TheLink.Unsubscribe(*this);
-        TheLink.SetSwitches(nullptr);
+        TheLink.SetBenchStates(nullptr);
     }
 
     void SoftResetAcknowledged(int) override { ++SoftResetDisconnects; }

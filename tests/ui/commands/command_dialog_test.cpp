@@ -65,8 +65,7 @@ protected:
             sum += b;
         }
         f.push_back(uint8_t(-sum));
-        ports[size_t(k)].Receive(f);
-        host.TheLink.PortDataAvailable(k);
+        host.TheLink.Receive(k, f, false);
     }
 };
 

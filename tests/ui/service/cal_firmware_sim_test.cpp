@@ -56,7 +56,7 @@ protected:
         if (HasFatalFailure())
             return;
         Host.SwitchedOn = {true, false, false, false};
-        Host.TheLink.SetSwitches(&Host);
+        Host.TheLink.SetBenchStates(&Host);
 
         Editor = std::make_unique<ParameterEditor>(Host, Dir.filePath(QStringLiteral("ParamLst.c")));
         Cal = std::make_unique<CalibrationWindow>(Host, Editor.get());

@@ -50,7 +50,7 @@ protected:
         if (HasFatalFailure())
             return;
         Host.SwitchedOn = {true, true, false, false};
-        Host.TheLink.SetSwitches(&Host);
+        Host.TheLink.SetBenchStates(&Host);
 
         Editor = std::make_unique<ParameterEditor>(Host, Dir.filePath(QStringLiteral("ParamLst.c")));
         Window = std::make_unique<ParameterTransferWindow>(Host, Editor.get());
