@@ -102,6 +102,11 @@ void Link::Receive(int k, std::span<const uint8_t> bytes, bool lineError)
         if (later.Bytes.empty())
             later.LineError = lineError;
         later.Bytes.insert(later.Bytes.end(), bytes.begin(), bytes.end());
+        if (later.Bytes.size() > kPendingLimit) {
+            const size_t excess = later.Bytes.size() - kPendingLimit;
+            later.Bytes.erase(later.Bytes.begin(), later.Bytes.begin() + std::ptrdiff_t(excess));
+            droppedPending_[size_t(k)] += excess;
+        }
         return;
     }
     const ReplyHandling::Scope handlingReplies;

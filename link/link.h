@@ -53,6 +53,12 @@ public:
     void DecodeEngineeringStatus(int k, const RxFrame& f);
     void DecodeValueReply(int k, const RxFrame& f);
 
+    // A nested loop that never ends must not let a streaming bench's bytes pile up: past this
+    // the oldest waiting bytes go (a frame cut by that fails its checksum and is dropped).
+    static constexpr size_t kPendingLimit = 65536;
+    // Bytes of bench k dropped because more than kPendingLimit waited behind a reply being handled.
+    uint64_t DroppedWhileHandling(int k) const { return k >= 0 && k < 4 ? droppedPending_[size_t(k)] : 0; }
+
 private:
     // A bench whose bytes are being assembled; bytes handed on meanwhile (a nested event loop)
     // wait in pending_ and are taken, in order, once the outer call is done with its own.
@@ -61,6 +67,7 @@ private:
         std::vector<uint8_t> Bytes;
         bool LineError = false;
     };
+    std::array<uint64_t, 4> droppedPending_{};
     std::array<PendingInput, 4> pending_{};
     void Assemble(int k, std::span<const uint8_t> bytes, bool lineError);
     const IBenchStates* states_ = nullptr;

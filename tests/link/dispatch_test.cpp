@@ -463,3 +463,34 @@ TEST(Receive, BytesHandedOnWhileAReplyIsHandledComeAfterIt)
     const std::vector<std::string> expected{"Span Calibration  ACK", "nested call returned", "Zero O2 Span calibration  ACK"};
     EXPECT_EQ(nested.Order, expected);
 }
+
+// A nested loop that keeps receiving (a box left open on a streaming bench) holds at most the
+// newest kPendingLimit bytes; what is kept still decodes once the outer reply is done.
+TEST(Receive, BytesWaitingBehindAReplyAreBoundedKeepingTheNewest)
+{
+    struct Flood : LinkListener {
+        LinkFixture* Fx = nullptr;
+        std::vector<std::string> Shown;
+        void StatusShown(int k, const std::string& text, bool) override
+        {
+            Shown.push_back(text);
+            if (Shown.size() == 1) {
+                const std::vector<uint8_t> noise(Link::kPendingLimit, 0x00);
+                Fx->link.Receive(k, noise, false);
+                Fx->link.Receive(k, noise, false);
+                Fx->link.Receive(k, AckFrame(0x02), false);
+            }
+        }
+    } flood;
+    LinkFixture fx;
+    flood.Fx = &fx;
+    fx.link.Subscribe(flood);
+    fx.switchedOn = {true, false, false, false};
+    fx.link.Benches[0].Commands[0x03].AwaitingReply = true;
+    fx.link.Benches[0].Commands[0x02].AwaitingReply = true;
+    fx.link.Receive(0, AckFrame(0x03), false);
+    fx.link.Unsubscribe(flood);
+    EXPECT_EQ(fx.link.DroppedWhileHandling(0), uint64_t(Link::kPendingLimit) + 4);
+    ASSERT_EQ(flood.Shown.size(), 2u);
+    EXPECT_EQ(flood.Shown[1], "Zero O2 Span calibration  ACK");
+}
